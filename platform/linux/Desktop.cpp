@@ -1,0 +1,7 @@
+#include "platform/Desktop.h"
+
+namespace platform {
+
+bool isFullScreenForeground() { return false; }
+
+} // namespace platform
