@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+class QThread;
+class TFormWebPopup;
+
+// The announcement chosen by a poll.
+struct TPopupData {
+    QString PopupUrl;
+    qint32 PopupId = 0;
+    qint32 PopupDelay = 0;
+    qint32 PopupWidth = 0;
+    qint32 PopupHeight = 0;
+};
+
+void ClearPopupData(TPopupData& data);
+
+// History list rules: entries "id," in the order shown, oldest first.
+inline constexpr int PopupListReadLimit = 259;
+inline constexpr int PopupListTrimLength = 250;
+bool PopupListContains(const QString& list, qint32 popupId);
+QString PopupListAppend(const QString& list, qint32 popupId);
+
+// The history kept as "PopupList" in the section "History" of the INI file.
+bool IsPopupShown(const QString& iniFileName, qint32 popupId);
+void AddPopupToHistory(const QString& iniFileName, qint32 popupId);
+
+// Picks at most one announcement out of a feed document; `isShown` is the history test.
+// False when nothing is chosen or the document cannot be read; `data` is then not meaningful.
+bool SelectPopup(const QString& xml, const QDateTime& now,
+                 const std::function<bool(qint32)>& isShown, TPopupData& data);
+
+// The feed request for the given login state, or nothing while the user or server is unknown.
+struct PopupRequest {
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+std::optional<PopupRequest> BuildPopupRequest(const QString& serviceHost, const QString& userName,
+                                              const QString& serverId, const QString& userCookie);
+
+inline constexpr int PopupReadTimeoutMs = 10000;
+inline constexpr qint64 PopupFeedMaxBytes = 1024 * 1024;
+
+// One poll: the request for the current login state and the selection on its answer.
+bool FetchPopupFeed(const QString& iniFileName, TPopupData& data,
+                    int readTimeoutMs = PopupReadTimeoutMs);
+
+// The announcement page: the feed's url with the login query glued on.
+QString PopupPageUrl(const QString& popupUrl, const QString& userName, const QString& serverId);
+
+// A signal that wakes one wait and then resets itself; a signal with nobody waiting stays
+// pending until the next wait.
+class AutoResetEvent {
+public:
+    enum class WaitResult { Signalled, TimedOut };
+    void Set();
+    WaitResult Wait(int timeoutMs);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_signalled = false;
+};
+
+// Polls the announcement service on a thread of its own and shows what it picks in a popup
+// window on the UI thread. Constructing starts the thread; the object deletes itself (through
+// the UI thread's event loop) once the thread has ended, so a QPointer held on the UI thread
+// reads as null from then on. Create it on the UI thread.
+class TPopupManager : public QObject {
+    Q_OBJECT
+public:
+    explicit TPopupManager(const QString& iniFileName, int firstWaitMs = 5000,
+                           int pollWaitMs = 50000, int readTimeoutMs = PopupReadTimeoutMs);
+    ~TPopupManager() override;
+
+    // Only signals the thread to stop at its next wait; never waits for it. Safe from any
+    // thread while the object is alive, and more than once.
+    void Terminate();
+
+private:
+    void Execute();
+    bool FetchPopup();
+    bool ParsePopupXml(const QString& text);
+    bool IsPopupShown(qint32 popupId) const;
+    void ShowPopup();
+    void FreePopup();
+    // Runs `method` on the UI thread and waits for it; rethrows what it threw.
+    void Synchronize(void (TPopupManager::*method)());
+
+    TPopupData FPopupData;
+    bool FIsFirstRun = true;
+    AutoResetEvent FCloseEvent;
+    QPointer<TFormWebPopup> FFormWebPopup;
+    const QString FIniFileName;
+    const int FFirstWaitMs;
+    const int FPollWaitMs;
+    const int FReadTimeoutMs;
+    QThread* FThread = nullptr;
+};
