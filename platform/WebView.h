@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+#include <functional>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace platform {
+
+// The one persistent profile every browser of the program shares, so cookies flow from the
+// login page to the game and survive restarts. Created on first use, on the UI thread.
+QWebEngineProfile* sharedWebProfile();
+
+// A page on the shared profile that lets its owner veto navigations and mute script dialogs.
+class WebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    // Returns false to cancel the navigation to `url`, of the top-level page or of a frame.
+    using NavigationFilter = std::function<bool(const QUrl& url, bool isMainFrame)>;
+
+    explicit WebPage(QObject* parent = nullptr);
+
+    void setNavigationFilter(NavigationFilter filter);
+    void setJavaScriptDialogsSuppressed(bool suppressed);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    // No page may open windows of its own (Ctrl+N, window.open, target=_blank).
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                          const QString& defaultValue, QString* result) override;
+
+private:
+    NavigationFilter m_navigationFilter;
+    bool m_dialogsSuppressed = false;
+};
+
+struct BrowserOptions {
+    bool scrollBars = true;
+    bool textSelection = true;
+};
+
+// View-level host options: never a context menu; scroll bars and text selection as asked.
+// Call after the view's page is set.
+void applyBrowserOptions(QWebEngineView* view, const BrowserOptions& options);
+
+} // namespace platform

@@ -1,0 +1,84 @@
+#include "platform/WebView.h"
+
+#include <QCoreApplication>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace platform {
+
+QWebEngineProfile* sharedWebProfile() {
+    // Parented to the application so it outlives every window and goes with the application.
+    static QWebEngineProfile* const profile = [] {
+        auto* created =
+            new QWebEngineProfile(QStringLiteral("quell"), QCoreApplication::instance());
+        created->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        return created;
+    }();
+    return profile;
+}
+
+WebPage::WebPage(QObject* parent)
+    : QWebEnginePage(sharedWebProfile(), parent) {}
+
+void WebPage::setNavigationFilter(NavigationFilter filter) {
+    m_navigationFilter = std::move(filter);
+}
+
+void WebPage::setJavaScriptDialogsSuppressed(bool suppressed) {
+    m_dialogsSuppressed = suppressed;
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (m_navigationFilter && !m_navigationFilter(url, isMainFrame))
+        return false;
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+QWebEnginePage* WebPage::createWindow(WebWindowType) {
+    return nullptr;
+}
+
+void WebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+    if (!m_dialogsSuppressed)
+        QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+bool WebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+    return !m_dialogsSuppressed && QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+}
+
+bool WebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                               const QString& defaultValue, QString* result) {
+    return !m_dialogsSuppressed &&
+           QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+}
+
+namespace {
+
+QWebEngineScript noTextSelectionScript() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("quell-no-text-selection"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral(
+        "(function(){var s=document.createElement('style');"
+        "s.textContent='*{-webkit-user-select:none!important;user-select:none!important}';"
+        "(document.head||document.documentElement).appendChild(s);})();"));
+    return script;
+}
+
+} // namespace
+
+void applyBrowserOptions(QWebEngineView* view, const BrowserOptions& options) {
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    QWebEnginePage* page = view->page();
+    page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, options.scrollBars);
+    if (!options.textSelection)
+        page->scripts().insert(noTextSelectionScript());
+}
+
+} // namespace platform
