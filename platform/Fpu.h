@@ -6,8 +6,8 @@ namespace platform {
 // 64-bit mantissa, round to nearest.
 constexpr unsigned short BrowserFpuControlWord = 0x133F;
 
-// Clears pending floating-point exceptions and loads `word` into the calling thread's
-// control word; a no-op where there is no such word.
+// Clears pending floating-point exceptions, loads `word` into the calling thread's control word
+// and records it as the process's default word; a no-op where there is no such word.
 void setFpuControlWord(unsigned short word);
 
 } // namespace platform
