@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// The launcher's main window during the login stage: the background picture with its own
+// per-pixel transparency, carrying the login window at a fixed offset.
+class TFormBack : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormBack(QWidget* parent = nullptr);
+    ~TFormBack() override;
+
+    // Asks the announcement thread to stop. Harmless when repeated or after the thread ended.
+    void ReleasePopupManager();
+
+    // The picture shown as the window's whole content, at the picture's own size; presses on
+    // fully transparent pixels go to what lies below. `constantAlpha` 0..255 dims it all.
+    void SetLayeredPicture(const QImage& picture, int constantAlpha);
+    const QImage& LayeredPicture() const { return FPicture; }
+
+    // The show handler runs before the window first reaches the screen; a hide asked for
+    // meanwhile (the game entered during the login window's creation) wins over the show.
+    void setVisible(bool visible) override;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormMouseDown();
+    void PlaceLoginWindow();
+    void CenterInWorkArea();
+
+    QImage FPicture;
+    bool FInFormShow = false;
+    bool FHideDuringShow = false;
+    bool FCentered = false;
+};
+
+// Writes the PNG resource `resourceName` to "~vyrn.png" in the temporary folder, loads it from
+// there and shows it in `window` with the opacity `percent` (outside 0..100 counts as 100).
+void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int percent);
+
+extern QPointer<TFormBack> FormBack;
