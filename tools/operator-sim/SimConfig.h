@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A failure or a delay for every request whose target starts with `prefix`.
+struct RouteRule {
+    QString prefix; // compared with the percent-decoded path and query
+    int delayMs = 0;
+    std::optional<int> status;
+    bool hang = false;
+    bool drop = false;
+
+    bool hasOutcome() const { return status || hang || drop; }
+};
+
+// What the rules do to one request: the delay of the longest matching prefix that sets one,
+// and the outcome (status, hang or drop) of the longest matching prefix that sets one.
+struct RouteEffect {
+    int delayMs = 0;
+    std::optional<int> status;
+    bool hang = false;
+    bool drop = false;
+};
+
+RouteEffect routeEffect(const QList<RouteRule>& rules, const QByteArray& rawTarget);
+
+struct SimConfig {
+    quint16 port = 18080;
+    QString serverId = QStringLiteral("s12");
+    QString userName = QStringLiteral("alice");
+    bool prefillUserName = true;
+    int autoEnterMs = -1; // the login page enters the game by itself after this; off when < 0
+    QString currentVersion = QStringLiteral("1.4.0.0");
+    std::optional<QByteArray> appIniBody;
+    QString updateFile;
+    QString feedFile;
+    QString logFile;
+    QList<RouteRule> routes;
+};
+
+enum class ParseResult { Run, Help, Error };
+
+// The scenario file (--scenario) first, then the flags over it. Help puts the help text in
+// `message`; Error puts there what cannot be used.
+ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QString& message);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The bodies the simulated operator serves, rendered from the templates in pages/.
+namespace pages {
+
+struct LoginPage {
+    QString serverId;
+    QString userName;
+    bool prefillUserName = true;
+    int autoEnterMs = -1;
+};
+
+enum class Link { Home, Pay, Forum, Service };
+
+QByteArray login(const LoginPage& page);
+QByteArray game(const QString& serverId, const QString& userName);
+QByteArray link(Link which);
+QByteArray notice(int id);
+QByteArray error(int status);
+QByteArray appIni(const QString& currentVersion);
+// A feed with {{base}} (this server's address), {{now}}, {{past}} (a day ago) and {{future}}
+// (a day ahead) replaced; times as "yyyy-MM-dd hh:mm:ss" local time.
+QByteArray feed(QByteArray feedTemplate, const QString& base, const QDateTime& now);
+QByteArray defaultFeedTemplate();
+
+// The enter-game address the login page navigates to, without its user and time fields.
+QString enterGameBase(const QString& serverId);
+
+} // namespace pages
