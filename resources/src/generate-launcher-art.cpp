@@ -1,5 +1,6 @@
-// Draws the launcher's pictures into resources/launcher/ and the application icon into
-// resources/icon/. Build and run with generate-launcher-art.sh; the PNGs it writes are committed.
+// Draws the launcher's pictures and the application icon (icon-<size>.png) into
+// resources/launcher/. Build and run with generate-launcher-art.sh; the PNGs it writes are
+// committed.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -424,9 +425,7 @@ int main(int argc, char* argv[]) {
          QStringLiteral("forum.png"));
     Save(Plaque(134, 53, text("\xe5\xae\xa2\xe6\x9c\x8d\xe4\xb8\xad\xe5\xbf\x83")),
          QStringLiteral("service.png"));
-    const QString iconDir = OutDir + QStringLiteral("/../icon");
-    QDir().mkpath(iconDir);
     for (int size : {256, 64, 48, 32, 24})
-        Icon(size).save(iconDir + QStringLiteral("/mainicon-%1.png").arg(size), "PNG", 9);
+        Save(Icon(size), QStringLiteral("icon-%1.png").arg(size));
     return 0;
 }

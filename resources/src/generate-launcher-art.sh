@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Rebuilds the launcher pictures (resources/launcher/) and the icon (resources/icon/).
+# Rebuilds the launcher pictures and the application icon in resources/launcher/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
