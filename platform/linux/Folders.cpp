@@ -8,8 +8,7 @@ namespace platform {
 
 namespace {
 
-QString locationOf(int id)
-{
+QString locationOf(int id) {
     switch (id) {
     case CSIDL_STARTMENU:
         return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
@@ -24,28 +23,23 @@ QString locationOf(int id)
     }
 }
 
-QString withoutTrailingSeparator(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
+// Also folds doubled separators, which an XDG variable ending in "/" leaves inside the path.
+QString cleanFolderPath(const QString& path) {
+    return QDir::cleanPath(path);
 }
 
 } // namespace
 
-QString specialFolderPath(int id)
-{
+QString specialFolderPath(int id) {
     const QString path = locationOf(id);
-    return withoutTrailingSeparator(path.isEmpty() ? tempFolderPath() : path);
+    return cleanFolderPath(path.isEmpty() ? tempFolderPath() : path);
 }
 
-QString tempFolderPath()
-{
-    return withoutTrailingSeparator(QDir::tempPath());
+QString tempFolderPath() {
+    return cleanFolderPath(QDir::tempPath());
 }
 
-QString executablePath()
-{
+QString executablePath() {
     return QCoreApplication::applicationFilePath();
 }
 
