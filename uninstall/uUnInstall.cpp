@@ -2,7 +2,6 @@
 
 #include "common/uPublicUnit.h"
 
-bool IsUninstallMode(const QStringList& arguments)
-{
+bool IsUninstallMode(const QStringList& arguments) {
     return !arguments.isEmpty() && LowerCase(arguments.first()) == QStringLiteral("/uninst");
 }

@@ -1,0 +1,119 @@
+#include "uninstall/uUnInstall.h"
+
+#include "common/Application.h"
+#include "common/uPublicUnit.h"
+#include "platform/Folders.h"
+#include "platform/Processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+namespace {
+
+const QString scriptName = QStringLiteral("~wzuninstmyself.sh");
+
+QString caption() {
+    return QStringLiteral("卸载提示");
+}
+
+bool confirm(const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption(), text, QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void inform(QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, caption(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+std::filesystem::path toNative(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Written under a fresh name, then renamed over the script's name: an entry already there (a
+// link, another user's file) is replaced, never written through.
+bool writeScript(const QString& script, const QByteArray& text) {
+    QTemporaryFile file(QFileInfo(script).absolutePath() + QStringLiteral("/~wzuninst-XXXXXX"));
+    if (!file.open() || file.write(text) != text.size() || !file.flush())
+        return false;
+    std::error_code error;
+    std::filesystem::rename(toNative(file.fileName()), toNative(script), error);
+    if (error)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
+// The folder is removed only when it is the program's own install folder; a copy run from
+// anywhere else (a download folder, the home folder) leaves its neighbours alone.
+QString folderToRemove(const QString& exe, const QString& installFolder) {
+    const QString exeFolder = QFileInfo(QFileInfo(exe).absolutePath()).canonicalFilePath();
+    const QString install = QFileInfo(installFolder).canonicalFilePath();
+    return !install.isEmpty() && exeFolder == install ? exeFolder : QString();
+}
+
+} // namespace
+
+QString InstallFolderPath() {
+    return platform::specialFolderPath(platform::CSIDL_PROGRAM_FILES) +
+           QStringLiteral("/Quell/vyrn");
+}
+
+void RemoveRegistryEntries() {
+    const QString entry = Application::Title() + QStringLiteral(".desktop");
+    QFile::remove(GetCommonAppDataPath() + QStringLiteral("autostart/") + entry);
+    QFile::remove(GetStartMenuPath() + entry);
+}
+
+TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
+                               const QString& tempFolder) {
+    const QString script =
+        IncludeTrailingPathDelimiter(QDir(tempFolder).absolutePath()) + scriptName;
+    const QString exePath = QFileInfo(exe).absoluteFilePath();
+    const QByteArray text =
+        UninstallScriptText(exePath, folderToRemove(exePath, installFolder), script);
+    if (!writeScript(script, text))
+        return TSelfRemoval::ScriptNotWritten;
+    if (!platform::startDetachedAtIdlePriority(QStringLiteral("/bin/sh"), {script}))
+        return TSelfRemoval::ScriptNotStarted;
+    return TSelfRemoval::Started;
+}
+
+TSelfRemoval DeleteSelfByBatch() {
+    return DeleteSelfByBatch(platform::executablePath(), InstallFolderPath(),
+                             platform::tempFolderPath());
+}
+
+bool RunUninstall(std::chrono::milliseconds killBound) {
+    const QString title = Application::Title();
+    if (!confirm(QStringLiteral("您确定要卸载") + title + QStringLiteral("吗？")))
+        return false;
+
+    const QString exe = platform::executablePath();
+    if (FindOtherInstance(exe)) {
+        if (!confirm(QStringLiteral("检测到您正在运行 ") + title +
+                     QStringLiteral("，您确定要强制退出并且卸载吗？")))
+            return false;
+        if (!EndOtherInstances(exe, killBound)) {
+            inform(QMessageBox::Warning, QStringLiteral("无法退出正在运行的 ") + title +
+                                             QStringLiteral("，卸载已取消，未删除任何内容。"));
+            return false;
+        }
+    }
+
+    RemoveDesktopLinks(exe);
+    RemoveStartMenuLinks(exe);
+    RemoveRegistryEntries();
+    if (DeleteSelfByBatch(exe, InstallFolderPath(), platform::tempFolderPath()) ==
+        TSelfRemoval::ScriptNotWritten)
+        inform(QMessageBox::Critical, QStringLiteral("无法在临时文件夹中写入卸载脚本，") + title +
+                                          QStringLiteral(" 的程序文件未被删除。"));
+    return true;
+}
