@@ -10,8 +10,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(Application::Title());
 
-    if (IsUninstallMode(QApplication::arguments().mid(1)))
+    if (IsUninstallMode(QApplication::arguments().mid(1))) {
+        RunUninstall();
         return 0;
+    }
 
     return Application::Run(nullptr);
 }
