@@ -2,15 +2,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QList>
 #include <QObject>
-#include <QPair>
-#include <QPointer>
 #include <QString>
-#include <QUrl>
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -38,25 +35,19 @@ QString PopupListAppend(const QString& list, qint32 popupId);
 bool IsPopupShown(const QString& iniFileName, qint32 popupId);
 void AddPopupToHistory(const QString& iniFileName, qint32 popupId);
 
-// Picks at most one announcement out of a feed document; `isShown` is the history test.
-// False when nothing is chosen or the document cannot be read; `data` is then not meaningful.
-bool SelectPopup(const QString& xml, const QDateTime& now,
+// Picks at most one announcement out of a feed document (bytes, so that its own encoding
+// declaration holds); `isShown` is the history test. False when nothing is chosen or the
+// document cannot be read; `data` is then not meaningful.
+bool SelectPopup(const QByteArray& xml, const QDateTime& now,
                  const std::function<bool(qint32)>& isShown, TPopupData& data);
-
-// The feed request for the given login state, or nothing while the user or server is unknown.
-struct PopupRequest {
-    QUrl url;
-    QList<QPair<QByteArray, QByteArray>> headers;
-};
-std::optional<PopupRequest> BuildPopupRequest(const QString& serviceHost, const QString& userName,
-                                              const QString& serverId, const QString& userCookie);
 
 inline constexpr int PopupReadTimeoutMs = 10000;
 inline constexpr qint64 PopupFeedMaxBytes = 1024 * 1024;
 
-// One poll: the request for the current login state and the selection on its answer.
-bool FetchPopupFeed(const QString& iniFileName, TPopupData& data,
-                    int readTimeoutMs = PopupReadTimeoutMs);
+// The feed for the current login state from the announcement service, or nothing: no request
+// while the user or the server is unknown, and every failure ends quietly.
+std::optional<QByteArray> RequestPopupFeed(int readTimeoutMs = PopupReadTimeoutMs,
+                                           qint64 maxBytes = PopupFeedMaxBytes);
 
 // The announcement page: the feed's url with the login query glued on.
 QString PopupPageUrl(const QString& popupUrl, const QString& userName, const QString& serverId);
@@ -75,10 +66,14 @@ private:
     bool m_signalled = false;
 };
 
+// Runs `method` on the thread of `context` and blocks until it has finished; what it throws is
+// thrown again here. Never call it on the thread of `context`.
+void Synchronize(QObject* context, const std::function<void()>& method);
+
 // Polls the announcement service on a thread of its own and shows what it picks in a popup
 // window on the UI thread. Constructing starts the thread; the object deletes itself (through
 // the UI thread's event loop) once the thread has ended, so a QPointer held on the UI thread
-// reads as null from then on. Create it on the UI thread.
+// reads as null from then on. Create it on the UI thread and never delete it.
 class TPopupManager : public QObject {
     Q_OBJECT
 public:
@@ -93,17 +88,16 @@ public:
 private:
     void Execute();
     bool FetchPopup();
-    bool ParsePopupXml(const QString& text);
+    bool ParsePopupXml(const QByteArray& text);
     bool IsPopupShown(qint32 popupId) const;
     void ShowPopup();
     void FreePopup();
-    // Runs `method` on the UI thread and waits for it; rethrows what it threw.
     void Synchronize(void (TPopupManager::*method)());
 
     TPopupData FPopupData;
     bool FIsFirstRun = true;
     AutoResetEvent FCloseEvent;
-    QPointer<TFormWebPopup> FFormWebPopup;
+    std::unique_ptr<TFormWebPopup> FFormWebPopup;
     const QString FIniFileName;
     const int FFirstWaitMs;
     const int FPollWaitMs;

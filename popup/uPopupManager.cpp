@@ -1,0 +1,120 @@
+#include "popup/uPopupManager.h"
+
+#include "common/uPublicUnit.h"
+#include "popup/uFormWebPopup.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+#include <exception>
+
+void AutoResetEvent::Set() {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_signalled = true;
+    }
+    m_condition.notify_one();
+}
+
+AutoResetEvent::WaitResult AutoResetEvent::Wait(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return m_signalled; }))
+        return WaitResult::TimedOut;
+    m_signalled = false;
+    return WaitResult::Signalled;
+}
+
+void Synchronize(QObject* context, const std::function<void()>& method) {
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        context,
+        [&method, &failure] {
+            try {
+                method();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+TPopupManager::TPopupManager(const QString& iniFileName, int firstWaitMs, int pollWaitMs,
+                             int readTimeoutMs)
+    : FIniFileName(iniFileName)
+    , FFirstWaitMs(firstWaitMs)
+    , FPollWaitMs(pollWaitMs)
+    , FReadTimeoutMs(readTimeoutMs) {
+    ClearPopupData(FPopupData);
+    FThread = QThread::create([this] {
+        // As with any thread of the program, a failure that escapes ends just this thread.
+        try {
+            Execute();
+        } catch (...) {
+        }
+    });
+    FThread->setParent(this);
+    connect(FThread, &QThread::finished, this, &QObject::deleteLater);
+    // Once the event loop has ended, no window work reaches the UI thread any more: stop now
+    // and take the window down while the loop still runs.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        Terminate();
+        FreePopup();
+    });
+    FThread->start();
+}
+
+TPopupManager::~TPopupManager() = default;
+
+void TPopupManager::Terminate() {
+    FCloseEvent.Set();
+}
+
+void TPopupManager::Execute() {
+    for (;;) {
+        const int waitMs = FIsFirstRun ? FFirstWaitMs : FPollWaitMs;
+        FIsFirstRun = false;
+        if (FCloseEvent.Wait(waitMs) == AutoResetEvent::WaitResult::Signalled)
+            break;
+        if (FetchPopup())
+            Synchronize(&TPopupManager::ShowPopup);
+    }
+    Synchronize(&TPopupManager::FreePopup);
+}
+
+bool TPopupManager::FetchPopup() {
+    const std::optional<QByteArray> feed = RequestPopupFeed(FReadTimeoutMs);
+    return feed && ParsePopupXml(*feed);
+}
+
+bool TPopupManager::ParsePopupXml(const QByteArray& text) {
+    return SelectPopup(
+        text, QDateTime::currentDateTime(),
+        [this](qint32 popupId) { return IsPopupShown(popupId); }, FPopupData);
+}
+
+bool TPopupManager::IsPopupShown(qint32 popupId) const {
+    return ::IsPopupShown(FIniFileName, popupId);
+}
+
+void TPopupManager::ShowPopup() {
+    // Never over a full-screen game or film; the announcement comes again at the next poll.
+    if (IsFullScreenForeground())
+        return;
+    FFormWebPopup.reset();
+    FFormWebPopup = std::make_unique<TFormWebPopup>();
+    FFormWebPopup->InitPopupParam(PopupPageUrl(FPopupData.PopupUrl, UserName(), ServerId()),
+                                  FPopupData.PopupId, FPopupData.PopupDelay, FPopupData.PopupWidth,
+                                  FPopupData.PopupHeight);
+}
+
+void TPopupManager::FreePopup() {
+    FFormWebPopup.reset();
+}
+
+void TPopupManager::Synchronize(void (TPopupManager::*method)()) {
+    ::Synchronize(this, [this, method] { (this->*method)(); });
+}
