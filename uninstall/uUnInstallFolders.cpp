@@ -15,7 +15,11 @@ bool IsEmptyDirectory(const QString& path) {
     return QDir(path).isEmpty(everyEntry);
 }
 
-void DeleteDirectoryTree(const QString& path) {
+void DeleteDirectoryTree(const QString& folder) {
+    // With a trailing delimiter a link would name the folder it points to, so it goes.
+    QString path = QDir::fromNativeSeparators(folder);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     if (path.isEmpty())
         return;
     // A link is deleted as a link, so nothing outside the tree is ever reached through it.

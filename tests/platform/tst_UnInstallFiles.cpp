@@ -1,0 +1,333 @@
+#include "common/Application.h"
+#include "uninstall/uUnInstall.h"
+
+#include "tests/support/TestHome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const char deleteTreeSwitch[] = "--delete-tree";
+
+void writeFile(const QString& path, const QByteArray& content = "x") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(content);
+}
+
+QByteArray desktopEntry(const QString& exec) {
+    return "[Desktop Entry]\nType=Application\nName=QuellArdenfall\nExec=" + exec.toUtf8() + "\n";
+}
+
+// Every entry below `root`, links not followed, as sorted relative paths; folders end in "/".
+QStringList tree(const QString& root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString relative = QDir(root).relativeFilePath(info.filePath());
+        entries << (info.isDir() && !info.isSymLink() ? relative + QLatin1Char('/') : relative);
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+class tst_UnInstallFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void links_data();
+    void links();
+    void startMenuFolderAndEntriesGoByName();
+    void isEmptyDirectory_data();
+    void isEmptyDirectory();
+    void deleteTreeNeverLeavesTheTree_data();
+    void deleteTreeNeverLeavesTheTree();
+    void deleteTreeOfEmptyPathDeletesNothing();
+    void undeletableEntryKeepsTheFoldersAboveIt();
+};
+
+void tst_UnInstallFiles::links_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("removed");
+
+    // Paths relative to the home; "~/" in Exec stands for it. Our program is vyrn.exe.
+    QTest::newRow("our name in another folder, other case") << "Desktop/Play.desktop"
+                                                            << R"("~/My Games/VYRN.Exe" %U)"
+                                                            << "My Games/VYRN.Exe"
+                                                            << "" << true;
+    QTest::newRow("hidden entry") << "Desktop/.play.desktop"
+                                  << "~/.local/share/Quell/vyrn/vyrn.exe"
+                                  << ".local/share/Quell/vyrn/vyrn.exe"
+                                  << "" << true;
+    QTest::newRow("menu entry") << ".local/share/applications/play.desktop"
+                                << "~/Games/vyrn.exe"
+                                << "Games/vyrn.exe"
+                                << "" << true;
+    QTest::newRow("target gone") << "Desktop/Old.desktop"
+                                 << "~/Games/vyrn.exe"
+                                 << ""
+                                 << "" << false;
+    QTest::newRow("folder target") << "Desktop/Dir.desktop"
+                                   << "~/Games/vyrn.exe"
+                                   << ""
+                                   << "Games/vyrn.exe" << false;
+    QTest::newRow("other program") << "Desktop/Other.desktop"
+                                   << "~/Games/other.exe"
+                                   << "Games/other.exe"
+                                   << "" << false;
+    QTest::newRow("name only begins like ours") << "Desktop/Bak.desktop"
+                                                << "~/Games/vyrn.exe.bak"
+                                                << "Games/vyrn.exe.bak"
+                                                << "" << false;
+    QTest::newRow("bare name on the search path") << "Desktop/Bare.desktop"
+                                                  << "vyrn.exe"
+                                                  << "vyrn.exe"
+                                                  << "" << false;
+    QTest::newRow("not a desktop entry") << "Desktop/Play.txt"
+                                         << "~/Games/vyrn.exe"
+                                         << "Games/vyrn.exe"
+                                         << "" << false;
+    QTest::newRow("desktop subfolder") << "Desktop/Sub/Play.desktop"
+                                       << "~/Games/vyrn.exe"
+                                       << "Games/vyrn.exe"
+                                       << "" << false;
+    QTest::newRow("menu subfolder") << ".local/share/applications/games/play.desktop"
+                                    << "~/Games/vyrn.exe"
+                                    << "Games/vyrn.exe"
+                                    << "" << false;
+}
+
+void tst_UnInstallFiles::links() {
+    QFETCH(QString, entry);
+    QFETCH(QString, exec);
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    QFETCH(bool, removed);
+
+    TestHome home;
+    const QString entryPath = home.file(entry);
+    writeFile(entryPath,
+              desktopEntry(exec.replace(QStringLiteral("~/"), home.path() + QLatin1Char('/'))));
+    if (!file.isEmpty())
+        writeFile(home.file(file));
+    if (!folder.isEmpty())
+        QVERIFY(QDir().mkpath(home.file(folder)));
+    const QStringList before = tree(home.path());
+
+    const QString exe = home.file(QStringLiteral(".local/share/Quell/vyrn/vyrn.exe"));
+    RemoveDesktopLinks(exe);
+    RemoveStartMenuLinks(exe);
+
+    QStringList expected = before;
+    if (removed)
+        expected.removeOne(entry);
+    QCOMPARE(tree(home.path()), expected);
+}
+
+void tst_UnInstallFiles::startMenuFolderAndEntriesGoByName() {
+    TestHome home;
+    const QString title = Application::Title();
+    const QString menu = home.data() + QStringLiteral("/applications/");
+    const QString autostart = home.config() + QStringLiteral("/autostart/");
+    // The folder named after the title goes whole, whatever it holds.
+    writeFile(menu + title + QStringLiteral("/Play.desktop"));
+    writeFile(menu + title + QStringLiteral("/readme.txt"));
+    writeFile(menu + title + QStringLiteral("/.hidden"));
+    writeFile(menu + title + QStringLiteral("/sub/deep/notes"));
+    QVERIFY(QDir().mkpath(menu + title + QStringLiteral("/empty")));
+    // The registration and the autostart entry go by their name, whatever they start.
+    writeFile(menu + title + QStringLiteral(".desktop"), desktopEntry(QStringLiteral("/gone")));
+    writeFile(autostart + title + QStringLiteral(".desktop"),
+              desktopEntry(QStringLiteral("/gone")));
+    // Names that are not exactly the title stay.
+    writeFile(menu + title.toLower() + QStringLiteral("/keep"));
+    writeFile(menu + title + QStringLiteral(" Tools/keep"));
+    writeFile(menu + title.toLower() + QStringLiteral(".desktop"));
+    writeFile(autostart + title.toUpper() + QStringLiteral(".desktop"));
+    writeFile(autostart + QStringLiteral("Other.desktop"));
+
+    const QString exe = home.file(QStringLiteral(".local/share/Quell/vyrn/vyrn.exe"));
+    RemoveStartMenuLinks(exe);
+    RemoveRegistryEntries();
+
+    QStringList expected{
+        QStringLiteral(".config/"),
+        QStringLiteral(".config/autostart/"),
+        QStringLiteral(".config/autostart/") + title.toUpper() + QStringLiteral(".desktop"),
+        QStringLiteral(".config/autostart/Other.desktop"),
+        QStringLiteral(".local/"),
+        QStringLiteral(".local/share/"),
+        QStringLiteral(".local/share/applications/"),
+        QStringLiteral(".local/share/applications/") + title + QStringLiteral(" Tools/"),
+        QStringLiteral(".local/share/applications/") + title + QStringLiteral(" Tools/keep"),
+        QStringLiteral(".local/share/applications/") + title.toLower() + QLatin1Char('/'),
+        QStringLiteral(".local/share/applications/") + title.toLower() + QStringLiteral("/keep"),
+        QStringLiteral(".local/share/applications/") + title.toLower() + QStringLiteral(".desktop"),
+        QStringLiteral("tmp/"),
+    };
+    expected.sort();
+    QCOMPARE(tree(home.path()), expected);
+
+    // Nothing left to remove is no fault.
+    RemoveStartMenuLinks(exe);
+    RemoveRegistryEntries();
+    QCOMPARE(tree(home.path()), expected);
+}
+
+void tst_UnInstallFiles::isEmptyDirectory_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("empty");
+
+    QTest::newRow("missing folder") << "-" << true;
+    QTest::newRow("empty folder") << "" << true;
+    QTest::newRow("hidden file") << ".x" << false;
+    QTest::newRow("empty subfolder") << "sub/" << false;
+    QTest::newRow("dangling link") << "link" << false;
+}
+
+void tst_UnInstallFiles::isEmptyDirectory() {
+    QFETCH(QString, content);
+    QFETCH(bool, empty);
+
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("f"));
+    if (content != QLatin1String("-"))
+        QVERIFY(QDir().mkpath(folder));
+    if (content == QLatin1String("link"))
+        QVERIFY(QFile::link(base.filePath(QStringLiteral("gone")), folder + QStringLiteral("/l")));
+    else if (content.endsWith(QLatin1Char('/')))
+        QVERIFY(QDir().mkpath(folder + QLatin1Char('/') + content));
+    else if (!content.isEmpty() && content != QLatin1String("-"))
+        writeFile(folder + QLatin1Char('/') + content);
+
+    QCOMPARE(IsEmptyDirectory(folder), empty);
+}
+
+void tst_UnInstallFiles::deleteTreeNeverLeavesTheTree_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("left");
+
+    const QStringList outside{QStringLiteral("outside/"), QStringLiteral("outside/.keep"),
+                              QStringLiteral("outside/file"), QStringLiteral("outside/sub/"),
+                              QStringLiteral("outside/sub/keep")};
+    QTest::newRow("folder") << "tree" << outside;
+    QTest::newRow("folder with delimiter") << "tree/" << outside;
+    // Called on a link to a folder, only the link goes.
+    QTest::newRow("link to folder")
+        << "tree/link"
+        << QStringList(outside) +
+               QStringList{QStringLiteral("tree/"),          QStringLiteral("tree/.hidden"),
+                           QStringLiteral("tree/a/"),        QStringLiteral("tree/a/b/"),
+                           QStringLiteral("tree/a/b/c.lnk"), QStringLiteral("tree/a/d"),
+                           QStringLiteral("tree/dangling"),  QStringLiteral("tree/filelink")};
+    QTest::newRow("link to folder, with delimiter")
+        << "tree/link/"
+        << QStringList(outside) +
+               QStringList{QStringLiteral("tree/"),          QStringLiteral("tree/.hidden"),
+                           QStringLiteral("tree/a/"),        QStringLiteral("tree/a/b/"),
+                           QStringLiteral("tree/a/b/c.lnk"), QStringLiteral("tree/a/d"),
+                           QStringLiteral("tree/dangling"),  QStringLiteral("tree/filelink")};
+}
+
+void tst_UnInstallFiles::deleteTreeNeverLeavesTheTree() {
+    QFETCH(QString, target);
+    QFETCH(QStringList, left);
+
+    QTemporaryDir base;
+    const QDir dir(base.path());
+    writeFile(dir.filePath(QStringLiteral("outside/file")));
+    writeFile(dir.filePath(QStringLiteral("outside/.keep")));
+    writeFile(dir.filePath(QStringLiteral("outside/sub/keep")));
+    writeFile(dir.filePath(QStringLiteral("tree/.hidden")));
+    writeFile(dir.filePath(QStringLiteral("tree/a/d")));
+    writeFile(dir.filePath(QStringLiteral("tree/a/b/c.lnk")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")),
+                        dir.filePath(QStringLiteral("tree/link"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside/file")),
+                        dir.filePath(QStringLiteral("tree/filelink"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")),
+                        dir.filePath(QStringLiteral("tree/dangling"))));
+
+    DeleteDirectoryTree(dir.filePath(target));
+
+    left.sort();
+    QCOMPARE(tree(base.path()), left);
+}
+
+void tst_UnInstallFiles::deleteTreeOfEmptyPathDeletesNothing() {
+    // An empty path must not turn into the current folder.
+    QTemporaryDir base;
+    writeFile(base.filePath(QStringLiteral("keep")));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(base.path()));
+    DeleteDirectoryTree(QString());
+    QDir::setCurrent(previous);
+    QCOMPARE(tree(base.path()), QStringList{QStringLiteral("keep")});
+}
+
+void tst_UnInstallFiles::undeletableEntryKeepsTheFoldersAboveIt() {
+    // A folder without write permission keeps its entries. Root ignores permissions, so as
+    // root the deletion runs in a copy of this test as the unprivileged user "nobody".
+    QTemporaryDir base;
+    const QDir dir(base.path());
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                      QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                      QFile::ExeOther;
+    const auto locked = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                        QFile::ReadOther | QFile::ExeOther;
+    writeFile(dir.filePath(QStringLiteral("tree/gone")));
+    writeFile(dir.filePath(QStringLiteral("tree/mid/gone")));
+    writeFile(dir.filePath(QStringLiteral("tree/mid/locked/stays")));
+    writeFile(dir.filePath(QStringLiteral("tree/other/gone")));
+    for (const QString& folder :
+         {base.path(), dir.filePath(QStringLiteral("tree")),
+          dir.filePath(QStringLiteral("tree/mid")), dir.filePath(QStringLiteral("tree/other"))})
+        QVERIFY(QFile::setPermissions(folder, open));
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("tree/mid/locked")), locked));
+
+    const QString helper = dir.filePath(QStringLiteral("helper"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), helper));
+    const QStringList arguments{helper, QString::fromLatin1(deleteTreeSwitch),
+                                dir.filePath(QStringLiteral("tree"))};
+    QProcess process;
+    if (QFileInfo(helper).ownerId() == 0)
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")} +
+                          arguments);
+    else
+        process.start(arguments.first(), arguments.mid(1));
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("tree/mid/locked")), open));
+    QCOMPARE(
+        tree(base.path()),
+        QStringList({QStringLiteral("helper"), QStringLiteral("tree/"), QStringLiteral("tree/mid/"),
+                     QStringLiteral("tree/mid/locked/"), QStringLiteral("tree/mid/locked/stays")}));
+}
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && qstrcmp(argv[1], deleteTreeSwitch) == 0) {
+        DeleteDirectoryTree(QFile::decodeName(argv[2]));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    tst_UnInstallFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_UnInstallFiles.moc"
