@@ -1,0 +1,79 @@
+#include "launcher/uFormLogin.h"
+
+#include "common/Application.h"
+#include "platform/Folders.h"
+#include "platform/Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 CopyChunkSize = 256 * 1024;
+
+bool isSameFile(const QString& a, const QString& b) {
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+// Copies through a temporary file beside `target` that is renamed over it once complete, so
+// `target` is always either the old or the whole new file.
+void copyReplacing(const QString& source, const QString& target) {
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(in.permissions()))
+        return;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(CopyChunkSize);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return;
+    }
+    out.commit();
+}
+
+QStringList launcherIconPictures() {
+    const QDir resources(QStringLiteral(":/launcher"));
+    QStringList pictures;
+    for (const QString& name : resources.entryList({QStringLiteral("icon-*.png")}, QDir::Files))
+        pictures.append(resources.filePath(name));
+    return pictures;
+}
+
+} // namespace
+
+QString InstallFolder() {
+    return GetSpecialFolderPath(platform::CSIDL_PROGRAM_FILES) + QLatin1String("/Quell/vyrn");
+}
+
+QString InstallCopy(const QString& exeName) {
+    const QString folder = InstallFolder();
+    QDir().mkpath(folder);
+    const QString target = folder + QLatin1String("/vyrn.exe");
+    // A running executable can be replaced here, so the running installed copy is left alone
+    // rather than relying on the system to refuse.
+    if (!isSameFile(exeName, target))
+        copyReplacing(exeName, target);
+    return target;
+}
+
+void CreateDesktopShortCut(const QString& AppPath) {
+    platform::ShellLink link;
+    link.target = AppPath;
+    link.workingDirectory = QFileInfo(AppPath).absolutePath() + QLatin1Char('/');
+    link.description = Application::Title();
+    link.icon = platform::installAppIcon(Application::Title(), launcherIconPictures());
+
+    const QString desktop = GetSpecialFolderPath(platform::CSIDL_DESKTOPDIRECTORY);
+    QDir().mkpath(desktop);
+    QFile::remove(desktop + QLatin1String("/ZorbelArdenfall") + platform::shortcutFileSuffix());
+    QString error;
+    if (!platform::saveShortcut(desktop + QLatin1Char('/') + Application::Title() +
+                                    platform::shortcutFileSuffix(),
+                                link, &error))
+        throw std::runtime_error(error.toStdString());
+}

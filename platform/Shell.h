@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// What a shortcut starts and how the desktop shows it.
+struct ShellLink {
+    QString target;           // the program, an absolute path
+    QString workingDirectory; // with its trailing separator
+    QString description;      // shown as the shortcut's name and tooltip
+    QString icon;             // what installAppIcon returned; empty for the program's own
+};
+
+// How a shortcut file's name ends here (".desktop").
+QString shortcutFileSuffix();
+
+// The shortcut file's content: a desktop entry starting `target` without arguments. Every
+// value is escaped, so no character of a path or text adds a key or an argument.
+QByteArray shortcutText(const ShellLink& link);
+
+// Writes the shortcut to `path`, replacing a file of that name in one step, and marks it
+// executable (the desktop trusts only such entries). False, with the reason in `error`, when it
+// cannot be written; an existing file then stays as it was.
+bool saveShortcut(const QString& path, const ShellLink& link, QString* error = nullptr);
+
+// Installs PNG pictures (one per size, read from `pictureFiles`, resource paths allowed) as
+// the user's icon `name`, replacing earlier ones. The value for ShellLink::icon; empty when no
+// picture could be installed.
+QString installAppIcon(const QString& name, const QStringList& pictureFiles);
+
+// Starts the program with these arguments in a session of its own, without waiting for it.
+// False when it could not be started.
+bool startDetached(const QString& program, const QStringList& arguments);
+
+// Renames `from` to `to` in one step, replacing a file named `to`. False when it failed; both
+// files are then as they were.
+bool renameReplacing(const QString& from, const QString& to);
+
+} // namespace platform

@@ -1,0 +1,136 @@
+#include "platform/Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The escapes of a desktop entry's string values; a leading blank would be trimmed away.
+QString escapedValue(const QString& value) {
+    QString result;
+    result.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        switch (c.unicode()) {
+        case '\\':
+            result += QLatin1String("\\\\");
+            break;
+        case '\n':
+            result += QLatin1String("\\n");
+            break;
+        case '\t':
+            result += QLatin1String("\\t");
+            break;
+        case '\r':
+            result += QLatin1String("\\r");
+            break;
+        case ' ':
+            result += i == 0 ? QStringLiteral("\\s") : QStringLiteral(" ");
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+// One argument of an Exec value: quoted, with the characters that are special inside quotes
+// escaped, and "%" doubled so it is no field code.
+QString execArgument(const QString& argument) {
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+            c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+        if (c == QLatin1Char('%'))
+            quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}
+
+bool failed(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
+QString shortcutFileSuffix() {
+    return QStringLiteral(".desktop");
+}
+
+QByteArray shortcutText(const ShellLink& link) {
+    QString text = QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Version=1.0\n");
+    text += QLatin1String("Name=") + escapedValue(link.description) + QLatin1Char('\n');
+    text += QLatin1String("Comment=") + escapedValue(link.description) + QLatin1Char('\n');
+    text += QLatin1String("Exec=") + escapedValue(execArgument(link.target)) + QLatin1Char('\n');
+    text += QLatin1String("Path=") + escapedValue(link.workingDirectory) + QLatin1Char('\n');
+    if (!link.icon.isEmpty())
+        text += QLatin1String("Icon=") + escapedValue(link.icon) + QLatin1Char('\n');
+    text += QLatin1String("Terminal=false\n");
+    return text.toUtf8();
+}
+
+bool saveShortcut(const QString& path, const ShellLink& link, QString* error) {
+    QSaveFile file(path);
+    const QByteArray text = shortcutText(link);
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions) ||
+        file.write(text) != text.size() || !file.commit())
+        return failed(error, QStringLiteral("Cannot write the shortcut %1: %2")
+                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return true;
+}
+
+QString installAppIcon(const QString& name, const QStringList& pictureFiles) {
+    const QString themeFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QLatin1String("/icons/hicolor/");
+    bool installed = false;
+    for (const QString& picture : pictureFiles) {
+        const QSize size = QImageReader(picture).size();
+        QFile source(picture);
+        if (!size.isValid() || size.width() != size.height() || !source.open(QIODevice::ReadOnly))
+            continue;
+        const QString folder = themeFolder + QStringLiteral("%1x%1/apps").arg(size.width());
+        QSaveFile target(folder + QLatin1Char('/') + name + QLatin1String(".png"));
+        const QByteArray bytes = source.readAll();
+        if (QDir().mkpath(folder) && target.open(QIODevice::WriteOnly) &&
+            target.write(bytes) == bytes.size() && target.commit())
+            installed = true;
+    }
+    return installed ? name : QString();
+}
+
+bool startDetached(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::setsid(); });
+    return process.startDetached();
+}
+
+bool renameReplacing(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace platform
