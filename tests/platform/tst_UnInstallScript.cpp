@@ -1,0 +1,227 @@
+#include "uninstall/uUnInstall.h"
+
+#include "tests/support/TestHome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString scriptName = QStringLiteral("~wzuninstmyself.sh");
+
+void writeFile(const QString& path, const QByteArray& content = "x") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry below `root`, links not followed, as sorted relative paths; folders end in "/".
+QStringList tree(const QString& root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString relative = QDir(root).relativeFilePath(info.filePath());
+        entries << (info.isDir() && !info.isSymLink() ? relative + QLatin1Char('/') : relative);
+    }
+    entries.sort();
+    return entries;
+}
+
+QStringList without(QStringList entries, const QString& prefix) {
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const QString& entry) { return entry.startsWith(prefix); }),
+                  entries.end());
+    return entries;
+}
+
+// Runs the script as the system would, with `home` as HOME and `base` as the current folder.
+void runScript(const QString& script, const QString& base, const QString& home) {
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(base);
+    shell.start(QStringLiteral("/bin/sh"), {script});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+}
+
+} // namespace
+
+class tst_UnInstallScript : public QObject {
+    Q_OBJECT
+private slots:
+    void hostilePathsStayPaths_data();
+    void hostilePathsStayPaths();
+    void withoutFolderOnlyTheExecutableGoes();
+    void retriesAreBounded();
+    void selfRemovalIsConfinedToTheInstallFolder_data();
+    void selfRemovalIsConfinedToTheInstallFolder();
+    void scriptThatCannotBeWrittenIsReported();
+};
+
+void tst_UnInstallScript::hostilePathsStayPaths_data() {
+    QTest::addColumn<QString>("name");
+
+    const char* const names[] = {"plain",
+                                 "with  blanks",
+                                 "it's",
+                                 "'",
+                                 "''",
+                                 "say \"hi\"",
+                                 "$HOME",
+                                 "${HOME}",
+                                 "$(touch pwned)",
+                                 "`touch pwned`",
+                                 "a;touch pwned",
+                                 "a && touch pwned || b",
+                                 "a|b>c<d",
+                                 "line\nbreak",
+                                 "tab\there",
+                                 "*",
+                                 "?",
+                                 "~",
+                                 "-rf",
+                                 "back\\slash\\",
+                                 "'$(touch pwned)'",
+                                 "\"'\"'\"",
+                                 "$'\\n'",
+                                 "!"};
+    for (const char* name : names)
+        QTest::newRow(name) << QString::fromUtf8(name);
+    QTest::newRow("non-ASCII") << QStringLiteral("游戏 ünï");
+}
+
+void tst_UnInstallScript::hostilePathsStayPaths() {
+    QFETCH(QString, name);
+
+    QTemporaryDir base;
+    const QDir dir(base.path());
+    const QString folder = dir.filePath(name);
+    const QString exe = folder + QStringLiteral("/vyrn.exe");
+    const QString script =
+        dir.filePath(QStringLiteral("tmp ") + name + QLatin1Char('/') + scriptName);
+    writeFile(exe);
+    writeFile(folder + QStringLiteral("/data/file"));
+    writeFile(dir.filePath(name + QStringLiteral(" sibling/keep")));
+    writeFile(dir.filePath(QStringLiteral("keep")));
+    writeFile(dir.filePath(QStringLiteral("home/keep")));
+    writeFile(script, UninstallScriptText(exe, folder, script));
+    const QStringList before = tree(base.path());
+
+    runScript(script, base.path(), dir.filePath(QStringLiteral("home")));
+
+    QStringList expected = without(before, name + QLatin1Char('/'));
+    expected.removeOne(QStringLiteral("tmp ") + name + QLatin1Char('/') + scriptName);
+    QCOMPARE(tree(base.path()), expected);
+}
+
+void tst_UnInstallScript::withoutFolderOnlyTheExecutableGoes() {
+    QTemporaryDir base;
+    const QDir dir(base.path());
+    const QString exe = dir.filePath(QStringLiteral("Downloads/vyrn.exe"));
+    const QString script = dir.filePath(scriptName);
+    writeFile(exe);
+    writeFile(dir.filePath(QStringLiteral("Downloads/photo.jpg")));
+    writeFile(script, UninstallScriptText(exe, QString(), script));
+
+    runScript(script, base.path(), base.path());
+
+    QCOMPARE(tree(base.path()),
+             QStringList({QStringLiteral("Downloads/"), QStringLiteral("Downloads/photo.jpg")}));
+}
+
+void tst_UnInstallScript::retriesAreBounded() {
+    // A non-empty folder under the executable's name cannot be deleted as a file.
+    QTemporaryDir base;
+    const QDir dir(base.path());
+    const QString exe = dir.filePath(QStringLiteral("vyrn.exe"));
+    const QString script = dir.filePath(scriptName);
+    writeFile(exe + QStringLiteral("/inside"));
+    writeFile(script, UninstallScriptText(exe, QString(), script, 2));
+
+    runScript(script, base.path(), base.path());
+
+    QCOMPARE(tree(base.path()),
+             QStringList({QStringLiteral("vyrn.exe/"), QStringLiteral("vyrn.exe/inside")}));
+}
+
+void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder_data() {
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<bool>("staleLink");
+    QTest::addColumn<QStringList>("removed");
+
+    const QString install = QStringLiteral(".local/share/Quell/vyrn/");
+    QTest::newRow("installed copy: its folder goes")
+        << install + QStringLiteral("vyrn.exe") << false
+        << QStringList{install, install + QStringLiteral("vyrn.exe"),
+                       install + QStringLiteral("_update.exe"), install + QStringLiteral("sub/"),
+                       install + QStringLiteral("sub/x")};
+    QTest::newRow("copy elsewhere: only itself goes")
+        << QStringLiteral("Downloads/vyrn.exe") << false
+        << QStringList{QStringLiteral("Downloads/vyrn.exe")};
+    QTest::newRow("script name taken by a link: replaced, not written through")
+        << QStringLiteral("Downloads/vyrn.exe") << true
+        << QStringList{QStringLiteral("Downloads/vyrn.exe")};
+}
+
+void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder() {
+    QFETCH(QString, exe);
+    QFETCH(bool, staleLink);
+    QFETCH(QStringList, removed);
+
+    TestHome home;
+    writeFile(home.file(QStringLiteral(".local/share/Quell/vyrn/vyrn.exe")));
+    writeFile(home.file(QStringLiteral(".local/share/Quell/vyrn/_update.exe")));
+    writeFile(home.file(QStringLiteral(".local/share/Quell/vyrn/sub/x")));
+    writeFile(home.file(QStringLiteral(".local/share/Quell/other/keep")));
+    writeFile(home.file(QStringLiteral("Downloads/vyrn.exe")));
+    writeFile(home.file(QStringLiteral("Downloads/photo.jpg")));
+    writeFile(home.file(QStringLiteral("victim")), "keep");
+    const QString script = home.temp() + QLatin1Char('/') + scriptName;
+    if (staleLink)
+        QVERIFY(QFile::link(home.file(QStringLiteral("victim")), script));
+    QStringList expected = tree(home.path());
+    for (const QString& entry : removed)
+        expected.removeOne(entry);
+    expected.removeOne(QStringLiteral("tmp/") + scriptName);
+
+    QCOMPARE(DeleteSelfByBatch(home.file(exe), InstallFolderPath(), home.temp()),
+             TSelfRemoval::Started);
+
+    QTRY_COMPARE_WITH_TIMEOUT(tree(home.path()), expected, 20000);
+    QCOMPARE(readFile(home.file(QStringLiteral("victim"))), QByteArray("keep"));
+}
+
+void tst_UnInstallScript::scriptThatCannotBeWrittenIsReported() {
+    TestHome home;
+    const QString exe = InstallFolderPath() + QStringLiteral("/vyrn.exe");
+    writeFile(exe);
+    // A file where the temporary folder should be.
+    writeFile(home.file(QStringLiteral("notafolder")));
+    const QStringList before = tree(home.path());
+
+    QCOMPARE(DeleteSelfByBatch(exe, InstallFolderPath(), home.file(QStringLiteral("notafolder"))),
+             TSelfRemoval::ScriptNotWritten);
+    QCOMPARE(DeleteSelfByBatch(exe, InstallFolderPath(), home.file(QStringLiteral("missing"))),
+             TSelfRemoval::ScriptNotWritten);
+
+    QTest::qWait(200);
+    QCOMPARE(tree(home.path()), before);
+}
+
+QTEST_GUILESS_MAIN(tst_UnInstallScript)
+#include "tst_UnInstallScript.moc"
