@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+// Constant alpha 0..255 for an opacity in per cent: outside 0..100 counts as 100; the exact
+// product percent × 2.55 rounded half to even (50 -> 128, 30 -> 76).
+int LayeredConstantAlpha(int percent);
+
+// The part of `picture` that takes presses: every pixel that is not fully transparent.
+QRegion OpaqueRegion(const QImage& picture);
+
+// `picture` with every pure black pixel made fully transparent: the login window's key colour.
+QImage WithBlackKeyedOut(const QImage& picture);
+
+enum class ResizeZone { None, Right, Bottom, BottomRight };
+
+// Which resize zone of `window` (screen coordinates) the cursor is in: a 6 x 6 square at the
+// bottom-right corner, else a 4-pixel band along the right edge, else one along the bottom.
+ResizeZone ResizeZoneAt(QPoint cursor, const QRect& window);
+
+// The three zones of a window of `size`, in its own coordinates.
+QRegion ResizeZonesRegion(QSize size);
+
+// A navigation to an address holding "wd_entergame=1" (exact case, anywhere) enters the game.
+bool IsEnterGameUrl(const QString& url);
+
+struct InputField {
+    QString type;
+    QString name;
+    QString value;
+};
+
+// The account name of a login form: the value of the first text or hidden input named
+// username (ASCII letters in any case) whose value is not empty; empty when there is none.
+QString AccountNameFromInputs(const QList<InputField>& inputs);
