@@ -1,0 +1,261 @@
+#include "common/uPublicUnit.h"
+#include "popup/uFormWebPopup.h"
+#include "popup/uPopupManager.h"
+
+#include "tests/support/Simulator.h"
+#include "tests/support/TestHome.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+constexpr int LoadTimeoutMs = 20000;
+
+// The window's _NET_WM_STATE as the window manager keeps it.
+QString netWmState(const QWidget* window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                          QStringLiteral("_NET_WM_STATE")});
+    if (!xprop.waitForFinished(5000))
+        return {};
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+}
+
+QPoint corner() {
+    return PopupCornerPosition(QGuiApplication::primaryScreen()->availableGeometry(), {258, 160});
+}
+
+} // namespace
+
+class tst_PopupWindow : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cornerPosition_data();
+    void cornerPosition();
+    void loadsOutOfSightThenComesIntoTheCorner();
+    void recordsAndPlacesOnce();
+    void staysWhenOtherWindowsAreMinimised();
+    void hidesOnCloseMarkOnly();
+    void hidesOnTimerAndComesBackOnLateLoad();
+    void hidesOnLoadError_data();
+    void hidesOnLoadError();
+    void delayRules_data();
+    void delayRules();
+
+private:
+    std::unique_ptr<TFormWebPopup> showPopup(int id, int delay = 0);
+    QString pageUrl(int id) const;
+    bool shown(int id) const { return IsPopupShown(GetIniFileName(), id); }
+
+    TestHome m_home;
+    Simulator m_simulator;
+};
+
+void tst_PopupWindow::initTestCase() {
+    // Announcement 9 loads slowly, so the loading state can be watched; 500 fails.
+    QVERIFY2(
+        m_simulator.start({QStringLiteral("--route-delay"), QStringLiteral("/notice/9=2500"),
+                           QStringLiteral("--route-status"), QStringLiteral("/notice/500=500")}),
+        qPrintable(m_simulator.errorString()));
+}
+
+void tst_PopupWindow::cleanup() {
+    QFile::remove(GetIniFileName());
+}
+
+QString tst_PopupWindow::pageUrl(int id) const {
+    return PopupPageUrl(m_simulator.baseUrl() + QStringLiteral("/notice/%1.html?").arg(id),
+                        QStringLiteral("alice"), QStringLiteral("S12"));
+}
+
+// A window showing announcement `id`, once it has come into view.
+std::unique_ptr<TFormWebPopup> tst_PopupWindow::showPopup(int id, int delay) {
+    auto popup = std::make_unique<TFormWebPopup>();
+    popup->InitPopupParam(pageUrl(id), id, delay, 0, 0);
+    if (!QTest::qWaitFor([&] { return popup->isVisible(); }, LoadTimeoutMs))
+        return nullptr;
+    return popup;
+}
+
+void tst_PopupWindow::cornerPosition_data() {
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("taskbar at the bottom") << QRect(0, 0, 1920, 1040) << QPoint(1662, 880);
+    QTest::newRow("taskbar on the right") << QRect(0, 0, 1860, 1080) << QPoint(1602, 920);
+    QTest::newRow("taskbar on the left") << QRect(60, 0, 1860, 1080) << QPoint(1662, 920);
+}
+
+void tst_PopupWindow::cornerPosition() {
+    QFETCH(QRect, workArea);
+    QFETCH(QPoint, position);
+    QCOMPARE(PopupCornerPosition(workArea, {258, 160}), position);
+}
+
+void tst_PopupWindow::loadsOutOfSightThenComesIntoTheCorner() {
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other window of the program"));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    TFormWebPopup popup;
+    popup.InitPopupParam(pageUrl(9), 9, 0, 999, 999);
+    QTest::qWait(1500);
+    QVERIFY2(!popup.isVisible(), "in sight before its page has loaded");
+    QVERIFY(!shown(9));
+
+    QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), LoadTimeoutMs);
+    QVERIFY(shown(9));
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    QTRY_COMPARE(popup.frameGeometry().topLeft(), corner());
+    QCOMPARE(popup.frameGeometry().size(), QSize(258, 160));
+
+    // The page got the login query and comes from the announcement address.
+    const QList<SimRequest> requests = m_simulator.requests(QStringLiteral("/notice/9.html"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().target,
+             QStringLiteral("/notice/9.html?login_account=alice&serverid=S12"));
+
+    // Topmost, out of the taskbar and the switcher, and the user's window keeps the focus.
+    QTRY_VERIFY(netWmState(&popup).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    const QString state = netWmState(&popup);
+    QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), qPrintable(state));
+    QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")), qPrintable(state));
+    QTest::qWait(300);
+    QCOMPARE(QApplication::activeWindow(), &other);
+}
+
+void tst_PopupWindow::recordsAndPlacesOnce() {
+    const auto popup = showPopup(21);
+    QVERIFY(popup);
+    auto* view = popup->findChild<QWebEngineView*>(QStringLiteral("embdwbComment"));
+    QVERIFY(view);
+
+    // Moved away by the user (or anything else): a later navigation must not place it again.
+    popup->move(100, 100);
+    QTRY_COMPARE(popup->pos(), QPoint(100, 100));
+    view->page()->runJavaScript(QStringLiteral("location.href = '/notice/22.html?'"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_simulator.requests(QStringLiteral("/notice/22.html")).isEmpty(),
+                             LoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QStringLiteral("/notice/22.html"), LoadTimeoutMs);
+    QTest::qWait(500);
+    QCOMPARE(popup->pos(), QPoint(100, 100));
+    QVERIFY(popup->isVisible());
+    QVERIFY(shown(21));
+    QVERIFY(!shown(22));
+}
+
+void tst_PopupWindow::staysWhenOtherWindowsAreMinimised() {
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    const auto popup = showPopup(31);
+    QVERIFY(popup);
+    QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
+
+    other.showMinimized();
+    QTRY_VERIFY(other.isMinimized());
+    QTest::qWait(500);
+    QVERIFY(popup->isVisible());
+    QVERIFY(popup->windowHandle()->isExposed());
+    QVERIFY(!netWmState(popup.get()).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+}
+
+void tst_PopupWindow::hidesOnCloseMarkOnly() {
+    const auto popup = showPopup(41);
+    QVERIFY(popup);
+    QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
+
+    auto* background = popup->findChild<QWidget*>(QStringLiteral("imgBack"));
+    QVERIFY(background);
+    QTest::mouseClick(background, Qt::LeftButton, {}, QPoint(100, 12));
+    QTest::mouseClick(background, Qt::LeftButton, {}, QPoint(3, 100));
+    QTest::qWait(200);
+    QVERIFY(popup->isVisible());
+
+    auto* closeMark = popup->findChild<QWidget*>(QStringLiteral("imgClose"));
+    QVERIFY(closeMark);
+    QCOMPARE(closeMark->geometry(), QRect(230, 3, 26, 25));
+    QCOMPARE(closeMark->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(closeMark, Qt::LeftButton, {}, QPoint(13, 12));
+    QTRY_VERIFY(!popup->isVisible());
+    QVERIFY(shown(41));
+}
+
+void tst_PopupWindow::hidesOnTimerAndComesBackOnLateLoad() {
+    // The timer runs from InitPopupParam: it fires while the slow page still loads, the late
+    // first completion brings the window into view anyway, and the next tick hides it again.
+    TFormWebPopup popup;
+    popup.InitPopupParam(pageUrl(9), 9, 700, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), LoadTimeoutMs);
+    QVERIFY(shown(9));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 3000);
+
+    const auto quick = showPopup(51, 1500);
+    QVERIFY(quick);
+    QTRY_VERIFY_WITH_TIMEOUT(!quick->isVisible(), 5000);
+}
+
+void tst_PopupWindow::hidesOnLoadError_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("page not found") << QStringLiteral("/notice/none.html");
+    QTest::newRow("server error") << QStringLiteral("/notice/500.html");
+}
+
+void tst_PopupWindow::hidesOnLoadError() {
+    QFETCH(QString, address);
+    // An error before the page has ever loaded: never in view, nothing recorded.
+    TFormWebPopup failing;
+    failing.InitPopupParam(m_simulator.baseUrl() + address, 61, 0, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_simulator.requests(address).isEmpty(), LoadTimeoutMs);
+    QTest::qWait(1500);
+    QVERIFY(!failing.isVisible());
+    QVERIFY(!shown(61));
+
+    // An error after it came into view hides it.
+    const auto popup = showPopup(62);
+    QVERIFY(popup);
+    auto* view = popup->findChild<QWebEngineView*>(QStringLiteral("embdwbComment"));
+    view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(address));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), LoadTimeoutMs);
+    QVERIFY(shown(62));
+}
+
+void tst_PopupWindow::delayRules_data() {
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("positive") << 5000 << true << 5000;
+    QTest::newRow("zero never closes") << 0 << false << 120000;
+    QTest::newRow("negative takes the default") << -1 << true << 120000;
+    QTest::newRow("any negative") << -30000 << true << 120000;
+}
+
+void tst_PopupWindow::delayRules() {
+    QFETCH(int, delay);
+    QFETCH(bool, running);
+    QFETCH(int, interval);
+    TFormWebPopup popup;
+    popup.InitPopupParam(pageUrl(71), 71, delay, 0, 0);
+    const auto* timer = popup.findChild<QTimer*>(QStringLiteral("tmrAutoClose"));
+    QVERIFY(timer);
+    QCOMPARE(timer->isActive(), running);
+    QCOMPARE(timer->interval(), interval);
+}
+
+QTEST_MAIN(tst_PopupWindow)
+#include "tst_PopupWindow.moc"
