@@ -1,0 +1,247 @@
+#include "common/uPublicUnit.h"
+#include "popup/uFormWebPopup.h"
+#include "popup/uPopupManager.h"
+
+#include "tests/support/Simulator.h"
+#include "tests/support/TestHome.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+constexpr int LoadTimeoutMs = 20000;
+
+// Sees every announcement window the program creates, also one that lives only a moment.
+class PopupWatcher : public QObject {
+public:
+    PopupWatcher() { qApp->installEventFilter(this); }
+    ~PopupWatcher() override { qApp->removeEventFilter(this); }
+
+    QList<QPointer<TFormWebPopup>> created;
+    int destroyed = 0;
+
+    QList<TFormWebPopup*> alive() const {
+        QList<TFormWebPopup*> windows;
+        for (const auto& window : created)
+            if (window)
+                windows.append(window);
+        return windows;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The window names itself while it is constructed.
+        if (event->type() == QEvent::WindowTitleChange) {
+            auto* popup = qobject_cast<TFormWebPopup*>(watched);
+            if (popup && !created.contains(popup)) {
+                created.append(popup);
+                connect(popup, &QObject::destroyed, this, [this] { ++destroyed; });
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_PopupManager : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private slots:
+    void init();
+    void cleanup();
+    void autoResetEvent();
+    void synchronizeRunsOnTheContextThreadAndRethrows();
+    void stopDuringTheFirstWaitMakesNoRequest();
+    void noPollWithoutLoginState();
+    void showsEachAnnouncementOnceAndFreesOnStop();
+    void stopDuringAPollCreatesAndDestroysTheWindow();
+    void nothingShownOverAFullScreenWindow();
+
+private:
+    bool startSimulator(const QStringList& arguments = {});
+    static void setLoginState() {
+        SetUserName(QStringLiteral("alice"));
+        SetServerId(QStringLiteral("S12"));
+        SetUserCookie(QStringLiteral("quell_sid=abc"));
+    }
+
+    TestHome m_home;
+    Simulator m_simulator;
+};
+
+bool tst_PopupManager::startSimulator(const QStringList& arguments) {
+    if (!m_simulator.start(arguments))
+        return false;
+    m_simulator.pointHostsHere();
+    qputenv("QUELL_POPUP_SERVICE_HOST", m_simulator.hostPort().toUtf8());
+    return true;
+}
+
+void tst_PopupManager::init() {
+    setLoginState();
+}
+
+void tst_PopupManager::cleanup() {
+    m_simulator.stop();
+    QFile::remove(GetIniFileName());
+}
+
+void tst_PopupManager::autoResetEvent() {
+    AutoResetEvent event;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(event.Wait(100), AutoResetEvent::WaitResult::TimedOut);
+    QVERIFY(clock.elapsed() >= 90);
+
+    // A signal with nobody waiting stays pending, wakes one wait and is gone; it does not count.
+    event.Set();
+    event.Set();
+    QCOMPARE(event.Wait(0), AutoResetEvent::WaitResult::Signalled);
+    QCOMPARE(event.Wait(0), AutoResetEvent::WaitResult::TimedOut);
+
+    std::atomic<bool> woken{false};
+    QThread* waiter = QThread::create(
+        [&] { woken = event.Wait(10000) == AutoResetEvent::WaitResult::Signalled; });
+    waiter->start();
+    QTest::qWait(50);
+    clock.restart();
+    event.Set();
+    QVERIFY(waiter->wait(5000));
+    delete waiter;
+    QVERIFY(woken);
+    QVERIFY(clock.elapsed() < 1000);
+}
+
+void tst_PopupManager::synchronizeRunsOnTheContextThreadAndRethrows() {
+    QObject context;
+    QThread* runOn = nullptr;
+    bool finishedBeforeReturn = false;
+    QString caught;
+    QThread* worker = QThread::create([&] {
+        bool done = false;
+        Synchronize(&context, [&] {
+            runOn = QThread::currentThread();
+            done = true;
+        });
+        finishedBeforeReturn = done;
+        try {
+            Synchronize(&context, [] { throw std::runtime_error("window failed"); });
+        } catch (const std::runtime_error& error) {
+            caught = QString::fromUtf8(error.what());
+        }
+    });
+    worker->start();
+    QTRY_VERIFY(worker->isFinished());
+    delete worker;
+    QCOMPARE(runOn, QThread::currentThread());
+    QVERIFY(finishedBeforeReturn);
+    QCOMPARE(caught, QStringLiteral("window failed"));
+}
+
+void tst_PopupManager::stopDuringTheFirstWaitMakesNoRequest() {
+    QVERIFY2(startSimulator(), qPrintable(m_simulator.errorString()));
+    PopupWatcher watcher;
+    QPointer<TPopupManager> manager = new TPopupManager(GetIniFileName(), 700, 300);
+    QTest::qWait(100);
+    manager->Terminate();
+    manager->Terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
+    QTest::qWait(1000);
+    QVERIFY(m_simulator.requests().isEmpty());
+    QVERIFY(watcher.created.isEmpty());
+}
+
+void tst_PopupManager::noPollWithoutLoginState() {
+    QVERIFY2(startSimulator(), qPrintable(m_simulator.errorString()));
+    SetServerId(QString());
+    QPointer<TPopupManager> manager = new TPopupManager(GetIniFileName(), 50, 100);
+    QTest::qWait(600);
+    QVERIFY(m_simulator.requests().isEmpty());
+
+    SetServerId(QStringLiteral("S12"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_simulator.requests(QStringLiteral("/api/user.php")).isEmpty(),
+                             5000);
+    manager->Terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
+}
+
+void tst_PopupManager::showsEachAnnouncementOnceAndFreesOnStop() {
+    QVERIFY2(startSimulator({QStringLiteral("--feed-file"),
+                             QStringLiteral(QUELL_FIXTURES_DIR "/popup/two-notices.xml")}),
+             qPrintable(m_simulator.errorString()));
+    PopupWatcher watcher;
+    // Polls far enough apart for a page to load before the next one.
+    QPointer<TPopupManager> manager = new TPopupManager(GetIniFileName(), 100, 3000);
+
+    QTRY_VERIFY_WITH_TIMEOUT(IsPopupShown(GetIniFileName(), 1), LoadTimeoutMs);
+    QCOMPARE(watcher.alive().size(), 1);
+    QTRY_VERIFY(watcher.alive().first()->isVisible());
+    QCOMPARE(m_simulator.requests(QStringLiteral("/notice/1.html")).first().target,
+             QStringLiteral("/notice/1.html?login_account=alice&serverid=S12"));
+
+    // The next poll passes over the first and shows the second in a new window.
+    QTRY_VERIFY_WITH_TIMEOUT(IsPopupShown(GetIniFileName(), 2), LoadTimeoutMs);
+    QCOMPARE(watcher.created.size(), 2);
+    QCOMPARE(watcher.destroyed, 1);
+    QVERIFY(watcher.alive().first()->isVisible());
+
+    // Both shown: later polls change nothing.
+    const int polls = m_simulator.requests(QStringLiteral("/api/")).size();
+    QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requests(QStringLiteral("/api/")).size() > polls, 5000);
+    QTest::qWait(300);
+    QCOMPARE(watcher.created.size(), 2);
+
+    manager->Terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
+    QCOMPARE(watcher.destroyed, 2);
+}
+
+void tst_PopupManager::stopDuringAPollCreatesAndDestroysTheWindow() {
+    QVERIFY2(startSimulator({QStringLiteral("--route-delay"), QStringLiteral("/api/=1500")}),
+             qPrintable(m_simulator.errorString()));
+    PopupWatcher watcher;
+    QPointer<TPopupManager> manager = new TPopupManager(GetIniFileName(), 50, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_simulator.requests(QStringLiteral("/api/")).isEmpty(), 5000);
+    manager->Terminate();
+
+    QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 10000);
+    QCOMPARE(watcher.created.size(), 1);
+    QCOMPARE(watcher.destroyed, 1);
+    QCOMPARE(m_simulator.requests(QStringLiteral("/api/")).size(), 1);
+    QVERIFY(!IsPopupShown(GetIniFileName(), 1));
+}
+
+void tst_PopupManager::nothingShownOverAFullScreenWindow() {
+    QVERIFY2(startSimulator(), qPrintable(m_simulator.errorString()));
+    QWidget film;
+    film.showFullScreen();
+    film.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&film));
+    QTRY_VERIFY(IsFullScreenForeground());
+
+    PopupWatcher watcher;
+    QPointer<TPopupManager> manager = new TPopupManager(GetIniFileName(), 50, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requests(QStringLiteral("/api/")).size() >= 3, 5000);
+    QVERIFY(watcher.created.isEmpty());
+    QVERIFY(!IsPopupShown(GetIniFileName(), 1));
+
+    // Offered again once the full-screen window is gone.
+    film.hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.created.isEmpty(), 5000);
+    manager->Terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
+}
+
+QTEST_MAIN(tst_PopupManager)
+#include "tst_PopupManager.moc"
