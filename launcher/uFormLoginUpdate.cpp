@@ -1,0 +1,194 @@
+#include "launcher/uFormLogin.h"
+
+#include "common/Application.h"
+#include "common/HostSettings.h"
+#include "launcher/VersionCompare.h"
+#include "launcher/uFormBack.h"
+#include "platform/FileVersion.h"
+#include "platform/Folders.h"
+#include "platform/HttpClient.h"
+#include "platform/Profile.h"
+#include "platform/Shell.h"
+#include "platform/Signature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QNetworkCookieJar>
+#include <QPointer>
+#include <QSaveFile>
+#include <QThread>
+
+#include <stdexcept>
+#include <tuple>
+
+namespace {
+
+const QString UpdateSuffix = QStringLiteral("_update.exe");
+const QString UpdateArgument = QStringLiteral("updateversion");
+
+// The download server's file name "Quell《Ardenfall》快速登陆器.exe", as UTF-8 percent-encoded
+// with lower-case digits.
+constexpr char UpdateExecutablePath[] =
+    "/Quell/vyrn/Quell%e3%80%8aArdenfall%e3%80%8b%e5%bf%ab%e9%80%9f%e7%99%bb%e9%99%86%e5%99%a8.exe";
+
+QList<QPair<QByteArray, QByteArray>> requestHeaders() {
+    return {{"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}, {"Accept", "text/html, */*"}};
+}
+
+[[noreturn]] void cannotCreate(const QString& path, const QString& why) {
+    throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                 .arg(QDir::toNativeSeparators(path), why)
+                                 .toStdString());
+}
+
+// Replaces the file with `bytes` in one step; throws when it cannot be written.
+void saveToFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        cannotCreate(path, file.errorString());
+}
+
+// The remote version from the version file's body, through a copy beside the executable read
+// with the profile rules, deleted right after.
+QString remoteVersion(const QString& exeName, const QByteArray& body) {
+    const QString copy = exeName + QLatin1String(".ini");
+    saveToFile(copy, body);
+    const QString version = platform::readProfileString(copy, QStringLiteral("version"),
+                                                        QStringLiteral("currentversion"));
+    QFile::remove(copy);
+    return version;
+}
+
+// Streams the executable into `target` through a temporary file; `target` appears only when
+// the whole body has arrived, and then as an executable file.
+bool download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const QString& target) {
+    QSaveFile file(target);
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions))
+        return false;
+    platform::HttpRequest request;
+    request.url = UpdateExecutableUrl(check.DownloadHost);
+    request.headers = requestHeaders();
+    request.transferTimeoutMs = check.Limits.DownloadIdleTimeoutMs;
+    request.totalTimeoutMs = check.Limits.DownloadTimeoutMs;
+    request.maxBytes = check.Limits.DownloadMaxBytes;
+    request.sink = &file;
+    request.cookieJar = &cookies;
+    return platform::httpGet(request).ok && file.commit();
+}
+
+auto versionKey(const platform::FileVersion& v) {
+    return std::make_tuple(v.major, v.minor, v.release, v.build);
+}
+
+void showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, Application::Title(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+QUrl VersionFileUrl(const QString& downloadHost) {
+    return QUrl(QLatin1String("http://") + downloadHost + QLatin1String("/Quell/vyrn/app.ini"),
+                QUrl::StrictMode);
+}
+
+QUrl UpdateExecutableUrl(const QString& downloadHost) {
+    return QUrl::fromEncoded("http://" + downloadHost.toUtf8() + UpdateExecutablePath,
+                             QUrl::StrictMode);
+}
+
+bool IsTrustedUpdate(const QString& exeName, const QString& update) {
+    const auto runningSigner = platform::verifiedSigner(exeName);
+    if (!runningSigner || platform::verifiedSigner(update) != runningSigner)
+        return false;
+    const auto running = platform::readFileVersion(exeName);
+    const auto offered = platform::readFileVersion(update);
+    return running && offered && versionKey(*offered) > versionKey(*running);
+}
+
+TUpdateCheck LauncherUpdateCheck(QWidget* loginWindow) {
+    TUpdateCheck check;
+    check.ExeName = platform::executablePath();
+    check.LocalVersion = GetFileVersionStr();
+    check.DownloadHost = HostSettings::DownloadHost();
+    check.ShowMessage = showMessage;
+    check.ReleasePopupManager = [] {
+        if (FormBack)
+            FormBack->ReleasePopupManager();
+    };
+    check.StartProcess = platform::startDetached;
+    check.EndLauncher = [window = QPointer<QWidget>(loginWindow)] {
+        if (window)
+            window->close();
+        Application::Terminate();
+    };
+    return check;
+}
+
+TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
+    QNetworkCookieJar cookies;
+    platform::HttpRequest versionRequest;
+    versionRequest.url = VersionFileUrl(check.DownloadHost);
+    versionRequest.headers = requestHeaders();
+    versionRequest.transferTimeoutMs = check.Limits.VersionFileTimeoutMs;
+    versionRequest.totalTimeoutMs = check.Limits.VersionFileTimeoutMs;
+    versionRequest.maxBytes = check.Limits.VersionFileMaxBytes;
+    versionRequest.cookieJar = &cookies;
+    const platform::HttpResponse versionFile = platform::httpGet(versionRequest);
+    if (!versionFile.ok)
+        return TUpdateOutcome::NoVersionFile;
+
+    const QString remote = remoteVersion(check.ExeName, versionFile.body);
+    if (!IsNewerVersion(check.LocalVersion, remote))
+        return TUpdateOutcome::UpToDate;
+
+    check.ShowMessage(QStringLiteral("检测到最新版本") + remote +
+                      QStringLiteral("，正在为您更新，请稍候！"));
+    check.ReleasePopupManager();
+
+    const QString update = check.ExeName + UpdateSuffix;
+    if (!download(check, cookies, update)) {
+        check.ShowMessage(QStringLiteral("网络出错!"));
+        return TUpdateOutcome::DownloadFailed;
+    }
+    // Besides our signature, the file's own version must be newer: an older build published
+    // under a newer version number would otherwise be installed again on every start.
+    if (!IsTrustedUpdate(check.ExeName, update)) {
+        QFile::remove(update);
+        return TUpdateOutcome::Rejected;
+    }
+
+    check.StartProcess(update, {UpdateArgument});
+    check.EndLauncher();
+    return TUpdateOutcome::Started;
+}
+
+bool EndsCreationSequence(TUpdateOutcome outcome) {
+    return outcome == TUpdateOutcome::NoVersionFile || outcome == TUpdateOutcome::DownloadFailed;
+}
+
+TUpdateCompletion CompleteUpdate(const QStringList& arguments, const QString& exeName,
+                                 const TUpdateCompletionTiming& timing) {
+    if (arguments.value(1) != UpdateArgument)
+        return TUpdateCompletion::NotStartedByUpdate;
+    QThread::msleep(timing.StartDelayMs);
+    if (!exeName.endsWith(UpdateSuffix))
+        return TUpdateCompletion::NotAnUpdateFile;
+    const QString old = exeName.chopped(UpdateSuffix.size());
+    if (QFileInfo(old).fileName().isEmpty())
+        return TUpdateCompletion::NotAnUpdateFile;
+    // The old process keeps its own file alive while it runs, so one rename replaces the old
+    // name at once; retrying covers a folder that is briefly busy.
+    for (int attempt = 1; attempt <= timing.RenameAttempts; ++attempt) {
+        if (platform::renameReplacing(exeName, old))
+            return TUpdateCompletion::Renamed;
+        if (attempt < timing.RenameAttempts)
+            QThread::msleep(timing.RetryPauseMs);
+    }
+    return TUpdateCompletion::RenameFailed;
+}
