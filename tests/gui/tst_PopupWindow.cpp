@@ -53,6 +53,7 @@ private slots:
     void hidesOnTimerAndComesBackOnLateLoad();
     void hidesOnLoadError_data();
     void hidesOnLoadError();
+    void quietBrowser();
     void delayRules_data();
     void delayRules();
 
@@ -233,6 +234,39 @@ void tst_PopupWindow::hidesOnLoadError() {
     view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(address));
     QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), LoadTimeoutMs);
     QVERIFY(shown(62));
+}
+
+void tst_PopupWindow::quietBrowser() {
+    const auto popup = showPopup(81);
+    QVERIFY(popup);
+    auto* view = popup->findChild<QWebEngineView*>(QStringLiteral("embdwbComment"));
+    QCOMPARE(view->geometry(), QRect(6, 26, 246, 128));
+
+    // A script dialog would hold the script until someone closed it; close any that opens.
+    bool sawDialog = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&sawDialog] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            sawDialog = true;
+            dialog->close();
+        }
+    });
+    closer.start(100);
+    view->page()->runJavaScript(
+        QStringLiteral("alert('a'); confirm('b'); document.title = 'after dialogs';"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("after dialogs"), 5000);
+    QVERIFY(!sawDialog);
+
+    QString userSelect;
+    view->page()->runJavaScript(QStringLiteral("getComputedStyle(document.body).userSelect"),
+                                [&](const QVariant& value) { userSelect = value.toString(); });
+    QTRY_COMPARE(userSelect, QStringLiteral("none"));
+
+    const int windows = QApplication::topLevelWidgets().size();
+    view->page()->runJavaScript(QStringLiteral("window.open('/notice/82.html?')"));
+    QTest::qWait(500);
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    QVERIFY(m_simulator.requests(QStringLiteral("/notice/82.html")).isEmpty());
 }
 
 void tst_PopupWindow::delayRules_data() {
