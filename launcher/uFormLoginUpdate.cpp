@@ -62,14 +62,15 @@ QString remoteVersion(const QString& exeName, const QByteArray& body) {
 }
 
 // Streams the executable into `target` through a temporary file; `target` appears only when
-// the whole body has arrived, and then as an executable file.
+// the whole body has arrived, and then as an executable file. False when the download failed;
+// throws when `target` cannot be created at all.
 bool download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const QString& target) {
     QSaveFile file(target);
     const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions))
-        return false;
+        cannotCreate(target, file.errorString());
     platform::HttpRequest request;
     request.url = UpdateExecutableUrl(check.DownloadHost);
     request.headers = requestHeaders();

@@ -88,7 +88,8 @@ private slots:
     void downloadOutcomes_data();
     void downloadOutcomes();
     void nonIntegerPartEndsWithError();
-    void unwritableVersionCopyEndsWithError();
+    void unwritableFileEndsWithError_data();
+    void unwritableFileEndsWithError();
 
 private:
     QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
@@ -322,21 +323,33 @@ void tst_UpdateCheck::nonIntegerPartEndsWithError() {
     QVERIFY(!QFile::exists(m_exe + QStringLiteral(".ini")));
 }
 
-void tst_UpdateCheck::unwritableVersionCopyEndsWithError() {
+void tst_UpdateCheck::unwritableFileEndsWithError_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("version file copy") << QStringLiteral(".ini") << 0;
+    QTest::newRow("downloaded update") << QStringLiteral("_update.exe") << 1;
+}
+
+void tst_UpdateCheck::unwritableFileEndsWithError() {
+    QFETCH(QString, suffix);
+    QFETCH(int, messages);
     Simulator sim;
-    QVERIFY(sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.0")}));
-    QVERIFY(QDir().mkpath(m_exe + QStringLiteral(".ini")));
+    QVERIFY(sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.0"),
+                       QStringLiteral("--update-file"), fixture(QStringLiteral("newer"))}));
+    const QString blocked = m_exe + suffix;
+    QVERIFY(QDir().mkpath(blocked));
     Effects effects;
     try {
         CheckForUpdate(check(sim, effects));
         QFAIL("no error raised");
     } catch (const std::runtime_error& error) {
-        QVERIFY2(QString::fromUtf8(error.what()).contains(m_exe + QStringLiteral(".ini")),
-                 error.what());
+        QVERIFY2(QString::fromUtf8(error.what()).contains(blocked), error.what());
     }
-    QVERIFY(QDir(m_exe + QStringLiteral(".ini")).removeRecursively());
-    QVERIFY(effects.messages.isEmpty());
-    QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 1);
+    QVERIFY(QDir(blocked).removeRecursively());
+    QCOMPARE(effects.messages.size(), messages);
+    QVERIFY(effects.starts.isEmpty());
+    QCOMPARE(QDir(QFileInfo(m_exe).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList(QStringLiteral("vyrn.exe")));
 }
 
 QTEST_GUILESS_MAIN(tst_UpdateCheck)
