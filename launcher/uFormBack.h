@@ -5,6 +5,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
+class TPopupManager;
+
 // The launcher's main window during the login stage: the background picture with its own
 // per-pixel transparency, carrying the login window at a fixed offset.
 class TFormBack : public QWidget {
@@ -28,17 +32,23 @@ public:
 protected:
     void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void FormCreate();
     void FormShow();
-    void FormMouseDown();
+    void FormMouseDown(Qt::MouseButton button, QPoint position);
     void PlaceLoginWindow();
     void CenterInWorkArea();
 
+    QPointer<TPopupManager> FPopupManager;
     QImage FPicture;
+    // A drag by a button the system move loop does not follow: the press point in the window.
+    std::optional<QPoint> FDragOffset;
     bool FInFormShow = false;
     bool FHideDuringShow = false;
     bool FCentered = false;

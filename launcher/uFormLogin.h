@@ -1,18 +1,90 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 
-class QWidget;
+class PictureButton;
+class QWebEngineView;
+namespace platform {
+class WebPage;
+}
 
 // The folder's path without a trailing delimiter (identifiers as in platform/Folders.h).
 QString GetSpecialFolderPath(int id);
 
 // The running executable's file version "major.minor.release.build", or "0.0.0.0".
 QString GetFileVersionStr();
+
+// Addresses the login window opens, on the operator's hosts.
+QUrl LoginPageUrl();
+QUrl HomePageUrl();
+QUrl PayPageUrl();
+QUrl ForumPageUrl();
+QUrl ServicePageUrl();
+
+// The borderless window over the background picture: the login page in a browser, framed by
+// six picture buttons. Its creation runs the launcher's start-up sequence.
+class TFormLogin : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormLogin(QWidget* parent = nullptr);
+    ~TFormLogin() override;
+
+    // True once the game has been entered from this window.
+    bool FormLoginShow = false;
+
+    // A window closed for good (it frees itself) is never shown again.
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    enum class TCloseAction { caNone, caHide, caFree };
+
+    void CreateComponents();
+    void FormCreate();
+    void RunCreationSequence();
+    void FormClose(TCloseAction& Action);
+    void imgCloseClick();
+    void imgMinClick();
+    void Image1Click();
+    void Image2Click();
+    void Image3Click();
+    void Image4Click();
+    // Returns true to cancel the navigation.
+    bool browserBeforeNavigate2(const QUrl& URL);
+    void EnterGame();
+    void browserDocumentComplete();
+    void FormDragMsg(QPoint globalCursor, bool press);
+    void UpdateInputMask();
+
+    // When true, closing the window ends the whole application.
+    bool FCLoseAndFree = true;
+    // Closing while the creation sequence waits frees the window only once creation is done.
+    bool FCreating = false;
+    bool FFreeWhenCreated = false;
+    bool FClosed = false;
+
+    PictureButton* imgClose = nullptr;
+    PictureButton* imgMin = nullptr;
+    PictureButton* Image1 = nullptr;
+    PictureButton* Image2 = nullptr;
+    PictureButton* Image3 = nullptr;
+    PictureButton* Image4 = nullptr;
+    QWebEngineView* browser = nullptr;
+    platform::WebPage* browserPage = nullptr;
+};
+
+extern QPointer<TFormLogin> FormLogin;
 
 // Installation copy, desktop shortcut and self-update: steps of the creation sequence.
 

@@ -1,0 +1,187 @@
+#include "launcher/uFormBack.h"
+
+#include "common/Application.h"
+#include "common/uPublicUnit.h"
+#include "launcher/LauncherRules.h"
+#include "launcher/uFormLogin.h"
+#include "platform/Folders.h"
+#include "popup/uPopupManager.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QWindow>
+
+QPointer<TFormBack> FormBack;
+
+namespace {
+
+const QPoint LoginWindowOffset(400, 95);
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    // A new file renamed over the old one: a file or link another user left under this name in a
+    // shared temporary folder is replaced, never written through.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+TFormBack::TFormBack(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    FormCreate();
+}
+
+TFormBack::~TFormBack() = default;
+
+void TFormBack::FormCreate() {
+    resize(1175, 750);
+    setWindowTitle(Application::Title());
+    FPopupManager = new TPopupManager(GetIniFileName());
+    DrawLayeredBackground(this, QStringLiteral("LoginBackImage"), 100);
+}
+
+void TFormBack::ReleasePopupManager() {
+    // The manager deletes itself once its thread has ended; the guarded pointer then reads null.
+    if (FPopupManager)
+        FPopupManager->Terminate();
+    FPopupManager = nullptr;
+}
+
+void TFormBack::SetLayeredPicture(const QImage& picture, int constantAlpha) {
+    FPicture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!FPicture.isNull()) {
+        resize(FPicture.size());
+        setMask(OpaqueRegion(FPicture));
+    }
+    setWindowOpacity(constantAlpha / 255.0);
+    update();
+}
+
+void TFormBack::setVisible(bool visible) {
+    if (!visible) {
+        if (FInFormShow)
+            FHideDuringShow = true;
+        else
+            QWidget::setVisible(false);
+        return;
+    }
+    if (FInFormShow)
+        return;
+    if (!isVisible()) {
+        if (!FCentered)
+            CenterInWorkArea();
+        FInFormShow = true;
+        FHideDuringShow = false;
+        FormShow();
+        FInFormShow = false;
+        if (FHideDuringShow)
+            return;
+    }
+    QWidget::setVisible(true);
+}
+
+void TFormBack::CenterInWorkArea() {
+    FCentered = true;
+    const QScreen* target = screen();
+    if (!target)
+        return;
+    const QRect workArea = target->availableGeometry();
+    move(workArea.left() + (workArea.width() - width()) / 2,
+         workArea.top() + (workArea.height() - height()) / 2);
+}
+
+void TFormBack::FormShow() {
+    if (!FormLogin)
+        FormLogin = new TFormLogin(this);
+    PlaceLoginWindow();
+    FormLogin->show();
+}
+
+void TFormBack::PlaceLoginWindow() {
+    if (!FormLogin)
+        return;
+    FormLogin->move(pos() + LoginWindowOffset);
+    FormLogin->raise();
+    FormLogin->activateWindow();
+}
+
+void TFormBack::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    PlaceLoginWindow();
+}
+
+void TFormBack::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The login window goes with the minimised background and comes back with it.
+    const bool wasMinimized =
+        static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    const bool minimized = windowState() & Qt::WindowMinimized;
+    if (minimized && !wasMinimized && FormLogin)
+        FormLogin->hide();
+    if (!minimized) {
+        if (wasMinimized && FormLogin)
+            FormLogin->show();
+        PlaceLoginWindow();
+    }
+}
+
+void TFormBack::mousePressEvent(QMouseEvent* event) {
+    FormMouseDown(event->button(), event->position().toPoint());
+}
+
+void TFormBack::FormMouseDown(Qt::MouseButton button, QPoint position) {
+    PlaceLoginWindow();
+    // The system move loop follows the left button only; other buttons drag here.
+    const bool systemMove =
+        button == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove();
+    if (!systemMove)
+        FDragOffset = position;
+}
+
+void TFormBack::mouseMoveEvent(QMouseEvent* event) {
+    if (FDragOffset && event->buttons() != Qt::NoButton)
+        move(event->globalPosition().toPoint() - *FDragOffset);
+}
+
+void TFormBack::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        FDragOffset.reset();
+}
+
+void TFormBack::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (FPicture.isNull())
+        painter.fillRect(rect(), QColor(0x2a, 0x1d, 0x14));
+    else
+        painter.drawImage(0, 0, FPicture);
+}
+
+void TFormBack::closeEvent(QCloseEvent* event) {
+    // The main window: closing it from the system ends the program.
+    event->accept();
+    ReleasePopupManager();
+    Application::Terminate();
+}
+
+void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int percent) {
+    QFile resource(QStringLiteral(":/launcher/") + resourceName + QStringLiteral(".png"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = resource.readAll();
+    const QString path =
+        IncludeTrailingPathDelimiter(platform::tempFolderPath()) + QStringLiteral("~vyrn.png");
+    QImage picture;
+    if (WriteWholeFile(path, bytes))
+        picture.load(path, "PNG");
+    // An unwritable temporary folder does not cost the picture.
+    if (picture.isNull())
+        picture.loadFromData(bytes, "PNG");
+    window->SetLayeredPicture(picture, LayeredConstantAlpha(percent));
+}

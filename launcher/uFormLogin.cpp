@@ -1,0 +1,232 @@
+#include "launcher/uFormLogin.h"
+
+#include "common/Application.h"
+#include "common/HostSettings.h"
+#include "launcher/LauncherRules.h"
+#include "launcher/PictureButton.h"
+#include "launcher/uFormBack.h"
+#include "platform/Fpu.h"
+#include "platform/WebView.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include <exception>
+
+QPointer<TFormLogin> FormLogin;
+
+namespace {
+
+QUrl SiteUrl(const QString& host, const QString& pathAndQuery) {
+    return QUrl(QStringLiteral("http://") + host + pathAndQuery, QUrl::StrictMode);
+}
+
+Qt::Edges EdgesOf(ResizeZone zone) {
+    switch (zone) {
+    case ResizeZone::Right:
+        return Qt::RightEdge;
+    case ResizeZone::Bottom:
+        return Qt::BottomEdge;
+    case ResizeZone::BottomRight:
+        return Qt::RightEdge | Qt::BottomEdge;
+    case ResizeZone::None:
+        break;
+    }
+    return {};
+}
+
+Qt::CursorShape CursorOf(ResizeZone zone) {
+    switch (zone) {
+    case ResizeZone::Right:
+        return Qt::SizeHorCursor;
+    case ResizeZone::Bottom:
+        return Qt::SizeVerCursor;
+    case ResizeZone::BottomRight:
+        return Qt::SizeFDiagCursor;
+    case ResizeZone::None:
+        break;
+    }
+    return Qt::ArrowCursor;
+}
+
+} // namespace
+
+QUrl LoginPageUrl() {
+    return SiteUrl(HostSettings::GameSiteHost(), QStringLiteral("/gameQuell/"));
+}
+QUrl HomePageUrl() {
+    return SiteUrl(HostSettings::GameSiteHost(), QStringLiteral("/"));
+}
+QUrl PayPageUrl() {
+    return SiteUrl(HostSettings::PaySiteHost(), QStringLiteral("/index.php?step=3&game_id=147"));
+}
+QUrl ForumPageUrl() {
+    return SiteUrl(HostSettings::ForumHost(), QStringLiteral("/index.php?gid=1698"));
+}
+QUrl ServicePageUrl() {
+    return SiteUrl(HostSettings::ServiceSiteHost(), QStringLiteral("/service.html"));
+}
+
+TFormLogin::TFormLogin(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    CreateComponents();
+    FormCreate();
+}
+
+TFormLogin::~TFormLogin() = default;
+
+void TFormLogin::CreateComponents() {
+    resize(716, 486);
+    setMouseTracking(true);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+
+    const auto picture = [this](const char* name, const char* file, QRect geometry,
+                                void (TFormLogin::*handler)()) {
+        auto* button = new PictureButton(QStringLiteral(":/launcher/") + QLatin1String(file), this);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(geometry);
+        button->OnClick = [this, handler] { (this->*handler)(); };
+        return button;
+    };
+    imgClose = picture("imgClose", "close.png", {672, 4, 34, 36}, &TFormLogin::imgCloseClick);
+    imgMin = picture("imgMin", "min.png", {641, 9, 31, 31}, &TFormLogin::imgMinClick);
+    Image1 = picture("Image1", "home.png", {15, 50, 112, 53}, &TFormLogin::Image1Click);
+    Image2 = picture("Image2", "pay.png", {127, 50, 114, 53}, &TFormLogin::Image2Click);
+    Image3 = picture("Image3", "forum.png", {436, 50, 110, 53}, &TFormLogin::Image3Click);
+    Image4 = picture("Image4", "service.png", {546, 50, 134, 53}, &TFormLogin::Image4Click);
+
+    browser = new QWebEngineView(this);
+    browser->setObjectName(QStringLiteral("browser"));
+    browserPage = new platform::WebPage(browser);
+    browser->setPage(browserPage);
+    browser->setGeometry(13, 105, 665, 370);
+    platform::applyBrowserOptions(browser, {/*scrollBars=*/false, /*textSelection=*/false});
+    browserPage->setNavigationFilter(
+        [this](const QUrl& url, bool) { return !browserBeforeNavigate2(url); });
+    connect(browserPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok)
+            browserDocumentComplete();
+    });
+    browser->setFocus();
+}
+
+void TFormLogin::FormCreate() {
+    FCreating = true;
+    try {
+        RunCreationSequence();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, Application::Title(), QString::fromUtf8(error.what()));
+    }
+    FCreating = false;
+    if (FFreeWhenCreated)
+        deleteLater();
+}
+
+void TFormLogin::RunCreationSequence() {
+    FCLoseAndFree = true;
+    setWindowTitle(Application::Title());
+
+    // Black is the key colour: the bare background is see-through and lets presses through,
+    // so only the pictures and the browser show over the background window.
+    setAttribute(Qt::WA_TranslucentBackground);
+    UpdateInputMask();
+
+    browser->load(LoginPageUrl());
+
+    // Installation, desktop shortcut, update check and update completion run here, in that
+    // order. Their requests wait in a local event loop that keeps dispatching window events,
+    // so browser and window handlers may run in the middle of them.
+
+    // Loading the browser set the floating-point control word back; mask all exceptions.
+    platform::setFpuControlWord(platform::BrowserFpuControlWord);
+}
+
+void TFormLogin::setVisible(bool visible) {
+    if (visible && FClosed)
+        return;
+    QWidget::setVisible(visible);
+}
+
+void TFormLogin::closeEvent(QCloseEvent* event) {
+    TCloseAction action = TCloseAction::caHide;
+    FormClose(action);
+    if (action == TCloseAction::caNone) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (action != TCloseAction::caFree)
+        return;
+    FClosed = true;
+    // Freed later: handlers of this window may still be on the stack (a nested event loop of
+    // the creation sequence, a browser callback).
+    if (FCreating)
+        FFreeWhenCreated = true;
+    else
+        deleteLater();
+}
+
+void TFormLogin::FormClose(TCloseAction& Action) {
+    Action = TCloseAction::caFree;
+    if (FCLoseAndFree) {
+        if (FormBack)
+            FormBack->ReleasePopupManager();
+        Application::Terminate();
+    }
+}
+
+void TFormLogin::imgCloseClick() {
+    close();
+}
+
+void TFormLogin::imgMinClick() {
+    if (FormBack)
+        FormBack->setWindowState(FormBack->windowState() | Qt::WindowMinimized);
+}
+
+void TFormLogin::Image1Click() {
+    QDesktopServices::openUrl(HomePageUrl());
+}
+void TFormLogin::Image2Click() {
+    QDesktopServices::openUrl(PayPageUrl());
+}
+void TFormLogin::Image3Click() {
+    QDesktopServices::openUrl(ForumPageUrl());
+}
+void TFormLogin::Image4Click() {
+    QDesktopServices::openUrl(ServicePageUrl());
+}
+
+void TFormLogin::UpdateInputMask() {
+    QRegion visible = ResizeZonesRegion(size()) + browser->geometry();
+    for (const PictureButton* button : {imgClose, imgMin, Image1, Image2, Image3, Image4})
+        visible += button->VisibleRegion();
+    setMask(visible);
+}
+
+void TFormLogin::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    UpdateInputMask();
+}
+
+void TFormLogin::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        FormDragMsg(event->globalPosition().toPoint(), true);
+}
+
+void TFormLogin::mouseMoveEvent(QMouseEvent* event) {
+    FormDragMsg(event->globalPosition().toPoint(), false);
+}
+
+void TFormLogin::FormDragMsg(QPoint globalCursor, bool press) {
+    const ResizeZone zone = ResizeZoneAt(globalCursor, frameGeometry());
+    setCursor(CursorOf(zone));
+    if (press && zone != ResizeZone::None && windowHandle())
+        windowHandle()->startSystemResize(EdgesOf(zone));
+}
