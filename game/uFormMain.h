@@ -71,6 +71,8 @@ private:
     std::function<void()> FReleasePopupManager;
     // A close request that arrives while the confirmation is open is not asked twice.
     bool FConfirmingClose = false;
+    // A system move runs for the current press of a title image.
+    bool FMoveStarted = false;
 };
 
 extern QPointer<TFormMain> FormMain;

@@ -1,0 +1,381 @@
+#include "common/Application.h"
+#include "common/uPublicUnit.h"
+#include "game/GameWindowRules.h"
+#include "game/TitleButton.h"
+#include "game/uFormMain.h"
+#include "game/uFrameWeb.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TestHome.h"
+
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace {
+
+struct SeenBox {
+    bool seen = false;
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Answers the next modal message box with `button` once it shows, and records what it showed.
+// Gives up after ten seconds.
+std::shared_ptr<SeenBox> AnswerNextMessageBox(QMessageBox::StandardButton button) {
+    auto seen = std::make_shared<SeenBox>();
+    auto* timer = new QTimer;
+    const QDeadlineTimer deadline(10000);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && !deadline.hasExpired())
+            return;
+        if (box) {
+            seen->seen = true;
+            seen->text = box->text();
+            seen->caption = box->windowTitle();
+            seen->icon = box->icon();
+            seen->defaultButton = box->standardButton(box->defaultButton());
+            box->button(button)->click();
+        }
+        timer->deleteLater();
+    });
+    timer->start(20);
+    return seen;
+}
+
+QVariant Evaluate(QWebEngineView* view, const QString& script) {
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return {};
+    return result;
+}
+
+// Real pointer and key input through the X server, while this process keeps handling events.
+bool Xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForStarted(5000))
+        return false;
+    const bool ended =
+        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000);
+    if (!ended)
+        process.kill();
+    process.waitForFinished(1000);
+    return ended && process.exitCode() == 0;
+}
+
+QStringList DragArguments(QPoint from, QPoint by, const QString& button,
+                          const QString& heldKey = {}) {
+    const auto point = [](QPoint p) {
+        return QStringList{QString::number(p.x()), QString::number(p.y())};
+    };
+    QStringList arguments;
+    if (!heldKey.isEmpty())
+        arguments << QStringLiteral("keydown") << heldKey;
+    arguments << QStringLiteral("mousemove") << point(from) << QStringLiteral("sleep")
+              << QStringLiteral("0.2") << QStringLiteral("mousedown") << button
+              << QStringLiteral("sleep") << QStringLiteral("0.2");
+    for (int step = 1; step <= 4; ++step)
+        arguments << QStringLiteral("mousemove") << point(from + by * step / 4)
+                  << QStringLiteral("sleep") << QStringLiteral("0.15");
+    arguments << QStringLiteral("mouseup") << button;
+    if (!heldKey.isEmpty())
+        arguments << QStringLiteral("keyup") << heldKey;
+    return arguments;
+}
+
+// Counts the key presses that reach a widget's own handling.
+class KeyPressCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            ++count;
+        return false;
+    }
+};
+
+QRect WorkArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+} // namespace
+
+class TestFormMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void opensMaximisedToWorkArea();
+    void maximiseButtonToggles();
+    void dragsOnlyWithLeftButtonAlone_data();
+    void dragsOnlyWithLeftButtonAlone();
+    void settingsMenu();
+    void routedKeysGoToPage();
+    void closeCancelledKeepsRunning();
+    void closeConfirmedStopsAnnouncementsAndEnds();
+
+private:
+    void Restore();
+    QWidget* FocusPageField();
+
+    TestHome m_home;
+    Simulator m_simulator;
+    int m_released = 0;
+    bool m_terminatedWhenReleased = true;
+};
+
+void TestFormMain::initTestCase() {
+    QVERIFY2(m_simulator.start({QStringLiteral("--route-hang"), QStringLiteral("/hang")}),
+             qPrintable(m_simulator.errorString()));
+    SetGameUrl(m_simulator
+                   .url(QStringLiteral(
+                       "/game/enter?server_id=s12&platform=Zorbel&user=alice&time=1700000000"))
+                   .toString());
+    FormMain = new TFormMain([this] {
+        ++m_released;
+        m_terminatedWhenReleased = Application::Terminated();
+    });
+    QSignalSpy loaded(FormMain->NewFrame->embeddedwb->page(), &QWebEnginePage::loadFinished);
+    FormMain->show();
+    QVERIFY(QTest::qWaitForWindowActive(FormMain));
+    QVERIFY(loaded.wait(20000));
+}
+
+void TestFormMain::opensMaximisedToWorkArea() {
+    QTRY_VERIFY(FormMain->isMaximized());
+    QTRY_COMPARE(FormMain->frameGeometry(), WorkArea());
+    QCOMPARE(FormMain->windowTitle(), QStringLiteral("QuellArdenfall"));
+    QCOMPARE(FormMain->NewFrame->embeddedwb->url().toString(QUrl::FullyEncoded), GameUrl());
+
+    // The title bar's buttons keep their places from the right edge; the frame fills the rest.
+    const int width = FormMain->width();
+    QCOMPARE(FormMain->pnlTitle->geometry(), QRect(0, 0, width, 26));
+    const QList<QPair<TTitleButton*, QRect>> buttons = {
+        {FormMain->imgSetting, QRect(width - 141, 0, 35, 26)},
+        {FormMain->imgMin, QRect(width - 107, 0, 34, 26)},
+        {FormMain->imgMax, QRect(width - 74, 0, 33, 26)},
+        {FormMain->imgClose, QRect(width - 42, 0, 34, 26)}};
+    for (const auto& [button, place] : buttons)
+        QCOMPARE(QRect(button->mapTo(FormMain, QPoint(0, 0)), button->size()), place);
+    QCOMPARE(FormMain->Panel1->geometry(), QRect(0, 26, width, FormMain->height() - 26));
+    QCOMPARE(FormMain->NewFrame->geometry(), FormMain->Panel1->rect());
+}
+
+void TestFormMain::Restore() {
+    if (!FormMain->isMaximized()) {
+        QTest::mouseClick(FormMain->imgMax, Qt::LeftButton);
+        QTRY_VERIFY(FormMain->isMaximized());
+    }
+    QTest::mouseClick(FormMain->imgMax, Qt::LeftButton);
+    const QRect restored = RestoredGeometry(QGuiApplication::primaryScreen()->geometry().width());
+    QTRY_COMPARE(FormMain->frameGeometry(), restored);
+    QVERIFY(!FormMain->isMaximized());
+}
+
+void TestFormMain::maximiseButtonToggles() {
+    Restore();
+    QTest::mouseClick(FormMain->imgMax, Qt::LeftButton);
+    QTRY_VERIFY(FormMain->isMaximized());
+    QTRY_COMPARE(FormMain->frameGeometry(), WorkArea());
+    Restore();
+}
+
+void TestFormMain::dragsOnlyWithLeftButtonAlone_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("heldKey");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("left button") << QStringLiteral("1") << QString() << true;
+    QTest::newRow("right button") << QStringLiteral("3") << QString() << false;
+    QTest::newRow("left button with Shift")
+        << QStringLiteral("1") << QStringLiteral("shift") << false;
+}
+
+void TestFormMain::dragsOnlyWithLeftButtonAlone() {
+    QFETCH(QString, button);
+    QFETCH(QString, heldKey);
+    QFETCH(bool, moves);
+    Restore();
+    const QPoint start = FormMain->pos();
+    const QPoint grip =
+        FormMain->imgTitleMiddle->mapToGlobal(FormMain->imgTitleMiddle->rect().center());
+    QVERIFY(Xdotool(DragArguments(grip, QPoint(80, 60), button, heldKey)));
+    if (moves) {
+        // The move loop may begin a step into the drag; most of it moves the window.
+        QTRY_VERIFY(FormMain->pos().x() - start.x() >= 60 && FormMain->pos().y() - start.y() >= 45);
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(FormMain->pos(), start);
+    }
+}
+
+void TestFormMain::settingsMenu() {
+    const QList<QAction*> actions = FormMain->popmenuSetting->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions[0]->text(), QStringLiteral("刷新"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("清理缓存"));
+    QCOMPARE(actions[2]->text(), QStringLiteral("test"));
+    QVERIFY(actions[0]->isVisible() && actions[1]->isVisible() && !actions[2]->isVisible());
+
+    // Under the settings button, restored and maximised alike.
+    for (bool maximised : {false, true}) {
+        if (maximised != FormMain->isMaximized()) {
+            QTest::mouseClick(FormMain->imgMax, Qt::LeftButton);
+            QTRY_COMPARE(FormMain->isMaximized(), maximised);
+            QTRY_COMPARE(FormMain->frameGeometry().topLeft(),
+                         maximised ? WorkArea().topLeft() : QPoint(FormMain->x(), 2));
+        }
+        QTest::mouseClick(FormMain->imgSetting, Qt::LeftButton);
+        QTRY_VERIFY(FormMain->popmenuSetting->isVisible());
+        QCOMPARE(FormMain->popmenuSetting->pos(), FormMain->imgSetting->mapToGlobal(QPoint(0, 25)));
+        FormMain->popmenuSetting->hide();
+    }
+
+    QSignalSpy reloading(FormMain->NewFrame->embeddedwb->page(), &QWebEnginePage::loadStarted);
+    QSignalSpy reloaded(FormMain->NewFrame->embeddedwb->page(), &QWebEnginePage::loadFinished);
+    FormMain->mitemFresh->trigger();
+    QVERIFY(reloaded.wait(20000));
+    QCOMPARE(reloading.size(), 1);
+
+    const auto box = AnswerNextMessageBox(QMessageBox::Ok);
+    FormMain->mitemClearCache->trigger();
+    QVERIFY(box->seen);
+    QCOMPARE(box->text, QStringLiteral("缓存清除完毕！"));
+    QCOMPARE(box->icon, QMessageBox::Information);
+
+    FormMain->test1->trigger();
+    QCOMPARE(FormMain->Label1->text(), GameUrl());
+}
+
+QWidget* TestFormMain::FocusPageField() {
+    QWebEngineView* view = FormMain->NewFrame->embeddedwb;
+    QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
+    view->setHtml(
+        QStringLiteral("<html><body><input id=a value=abc><input id=b><script>window.keys=[];"
+                       "addEventListener('keydown',function(e){"
+                       "if(e.key!=='Control')keys.push((e.ctrlKey?'C+':'')+e.key)});"
+                       "</script></body></html>"));
+    if (!loaded.wait(20000))
+        return nullptr;
+    QWidget* renderWidget = view->focusProxy();
+    if (!renderWidget)
+        return nullptr;
+    FormMain->activateWindow();
+    renderWidget->setFocus();
+    Evaluate(view, QStringLiteral("var a=document.getElementById('a');a.focus();"
+                                  "a.setSelectionRange(3,3);keys=[];"));
+    return renderWidget;
+}
+
+void TestFormMain::routedKeysGoToPage() {
+    QWidget* renderWidget = FocusPageField();
+    QVERIFY(renderWidget);
+    QVERIFY(QTest::qWaitForWindowActive(FormMain));
+    QWebEngineView* view = FormMain->NewFrame->embeddedwb;
+
+    // The window's own shortcuts stand for the application's.
+    QMap<QString, int> fired;
+    for (const QKeySequence& sequence :
+         {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_Tab),
+          QKeySequence(Qt::Key_X), QKeySequence(Qt::KeypadModifier | Qt::Key_Left)}) {
+        auto* shortcut = new QShortcut(sequence, FormMain);
+        connect(shortcut, &QShortcut::activated, this,
+                [&fired, sequence] { ++fired[sequence.toString()]; });
+    }
+    // Keys the page does not use come back to the window; routed ones must stop there.
+    KeyPressCounter windowKeys;
+    FormMain->installEventFilter(&windowKeys);
+    const auto page = [&](const QString& script) { return Evaluate(view, script).toString(); };
+
+    // In a text field: Backspace edits it, Tab moves to the next field of the page.
+    QTest::keyClick(renderWidget, Qt::Key_Backspace);
+    QTest::keyClick(renderWidget, Qt::Key_Tab);
+    QTRY_COMPARE(page(QStringLiteral("keys.join(',')")), QStringLiteral("Backspace,Tab"));
+    QCOMPARE(page(QStringLiteral("document.getElementById('a').value")), QStringLiteral("ab"));
+    QCOMPARE(page(QStringLiteral("document.activeElement.id")), QStringLiteral("b"));
+    QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
+
+    // Outside a field the engine claims nothing itself: Ctrl and the separate arrows still
+    // reach the page alone, while letters and the number pad's arrows take the normal path.
+    page(QStringLiteral("document.activeElement.blur();keys=[]"));
+    QTest::keyClick(renderWidget, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(renderWidget, Qt::Key_Left);
+    QTest::keyClick(renderWidget, Qt::Key_Return);
+    QTRY_COMPARE(page(QStringLiteral("keys.join(',')")), QStringLiteral("C+s,ArrowLeft,Enter"));
+    QTest::qWait(200);
+    QCOMPARE(windowKeys.count, 0);
+    QTest::keyClick(renderWidget, Qt::Key_X);
+    QTest::keyClick(renderWidget, Qt::Key_Left, Qt::KeypadModifier);
+    QTRY_COMPARE(fired.value(QKeySequence(Qt::Key_X).toString()), 1);
+    QTRY_COMPARE(fired.value(QKeySequence(Qt::KeypadModifier | Qt::Key_Left).toString()), 1);
+    QCOMPARE(fired.size(), 2);
+    fired.clear();
+
+    // Outside the game browser nothing is routed.
+    FormMain->Panel1->setFocus();
+    QTest::keyClick(FormMain->Panel1, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(fired.value(QKeySequence(Qt::CTRL | Qt::Key_S).toString()), 1);
+    fired.clear();
+
+    // Nor while the page loads.
+    renderWidget->setFocus();
+    QSignalSpy started(view->page(), &QWebEnginePage::loadStarted);
+    view->load(m_simulator.url(QStringLiteral("/hang")));
+    QVERIFY(started.wait(10000));
+    QVERIFY(FormMain->NewFrame->Busy());
+    QTest::keyClick(renderWidget, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(fired.value(QKeySequence(Qt::CTRL | Qt::Key_S).toString()), 1);
+    view->stop();
+    QTRY_VERIFY(!FormMain->NewFrame->Busy());
+    qDeleteAll(FormMain->findChildren<QShortcut*>());
+}
+
+void TestFormMain::closeCancelledKeepsRunning() {
+    const auto box = AnswerNextMessageBox(QMessageBox::Cancel);
+    QTest::mouseClick(FormMain->imgClose, Qt::LeftButton);
+    QVERIFY(box->seen);
+    QCOMPARE(box->text, QStringLiteral("确定要关闭客户端吗？"));
+    QCOMPARE(box->caption, QStringLiteral("关闭窗口"));
+    QCOMPARE(box->icon, QMessageBox::Question);
+    QCOMPARE(box->defaultButton, QMessageBox::Ok);
+    QTest::qWait(200);
+    QVERIFY(FormMain);
+    QVERIFY(FormMain->isVisible());
+    QCOMPARE(m_released, 0);
+    QVERIFY(!Application::Terminated());
+}
+
+void TestFormMain::closeConfirmedStopsAnnouncementsAndEnds() {
+    const auto box = AnswerNextMessageBox(QMessageBox::Ok);
+    // A close asked by the window system takes the same road as the close button.
+    FormMain->close();
+    QVERIFY(box->seen);
+    QCOMPARE(m_released, 1);
+    QVERIFY(!m_terminatedWhenReleased);
+    QVERIFY(Application::Terminated());
+    QTRY_VERIFY(FormMain.isNull());
+}
+
+QTEST_MAIN(TestFormMain)
+#include "tst_FormMain.moc"

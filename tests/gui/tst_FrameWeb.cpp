@@ -1,0 +1,139 @@
+#include "common/uPublicUnit.h"
+#include "game/uFormMain.h"
+#include "game/uFrameWeb.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TestHome.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace {
+
+// Runs a script in the page and waits for its result.
+QVariant Evaluate(QWebEngineView* view, const QString& script) {
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return {};
+    return result;
+}
+
+bool LoadAndWait(TFrameWeb* frame, const QUrl& url) {
+    QSignalSpy finished(frame->embeddedwb->page(), &QWebEnginePage::loadFinished);
+    frame->embeddedwb->load(url);
+    return finished.wait(20000) && finished.first().first().toBool();
+}
+
+} // namespace
+
+class TestFrameWeb : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void loginStateFromEachCompletedDocument();
+    void pageTitleShownInTitleLabel();
+    void ctrlNAndContextMenuDoNothing();
+
+private:
+    TestHome m_home;
+    Simulator m_simulator;
+};
+
+void TestFrameWeb::initTestCase() {
+    QVERIFY2(m_simulator.start(), qPrintable(m_simulator.errorString()));
+}
+
+void TestFrameWeb::cleanup() {
+    delete FormMain;
+    SetUserName({});
+    SetServerId({});
+}
+
+void TestFrameWeb::loginStateFromEachCompletedDocument() {
+    QWidget host;
+    auto* frame = new TFrameWeb(&host);
+    host.resize(800, 600);
+    host.show();
+
+    QVERIFY(LoadAndWait(
+        frame, m_simulator.url(QStringLiteral(
+                   "/game/enter?server_id=s12&platform=Zorbel&user=a%20b&time=1700000000"))));
+    QCOMPARE(ServerId(), QStringLiteral("S12"));
+    QCOMPARE(UserName(), QStringLiteral("a%20b"));
+
+    // A page without the fields: the user name follows it, the server id stays.
+    QVERIFY(LoadAndWait(frame, m_simulator.url(QStringLiteral("/"))));
+    QCOMPARE(UserName(), QString());
+    QCOMPARE(ServerId(), QStringLiteral("S12"));
+
+    QVERIFY(LoadAndWait(
+        frame, m_simulator.url(QStringLiteral(
+                   "/game/enter?server_id=x7q&platform=Zorbel&user=bob&time=1700000001"))));
+    QCOMPARE(ServerId(), QStringLiteral("X7Q"));
+    QCOMPARE(UserName(), QStringLiteral("bob"));
+}
+
+void TestFrameWeb::pageTitleShownInTitleLabel() {
+    SetGameUrl(
+        m_simulator.url(QStringLiteral("/game/enter?server_id=s12&platform=Zorbel")).toString());
+    FormMain = new TFormMain();
+    FormMain->show();
+    // The game page's own title names the game.
+    QTRY_VERIFY_WITH_TIMEOUT(FormMain->Label1->text().contains(QStringLiteral("Quell Online")),
+                             20000);
+    QVERIFY(!FormMain->Label1->text().contains(QStringLiteral("Zorbel")));
+
+    QWebEngineView* view = FormMain->NewFrame->embeddedwb;
+    Evaluate(view, QStringLiteral("document.title = 'ZORBEL only in capitals'"));
+    QTRY_COMPARE(FormMain->Label1->text(), QStringLiteral("ZORBEL only in capitals"));
+
+    const QString longTitle = QStringLiteral("Zorbel ") + QString(80, QLatin1Char('W'));
+    Evaluate(view, QStringLiteral("document.title = '%1'").arg(longTitle));
+    QTRY_COMPARE(FormMain->Label1->text(),
+                 QStringLiteral("Quell ") + QString(80, QLatin1Char('W')));
+    QTRY_COMPARE(FormMain->Label1->width(), 200);
+    QCOMPARE(FormMain->Label1->mapTo(FormMain, QPoint(0, 0)), QPoint(116, 3));
+}
+
+void TestFrameWeb::ctrlNAndContextMenuDoNothing() {
+    QWidget host;
+    auto* frame = new TFrameWeb(&host);
+    host.resize(800, 600);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QSignalSpy finished(frame->embeddedwb->page(), &QWebEnginePage::loadFinished);
+    frame->embeddedwb->setHtml(
+        QStringLiteral("<html><body><input id=f autofocus><script>window.keys=[];"
+                       "addEventListener('keydown',function(e){if(e.key!=='Control')keys.push((e."
+                       "ctrlKey?'C+':'')+e.key)});"
+                       "</script></body></html>"));
+    QVERIFY(finished.wait(20000));
+    QTRY_VERIFY(frame->embeddedwb->focusProxy());
+    QWidget* renderWidget = frame->embeddedwb->focusProxy();
+    renderWidget->setFocus();
+
+    QTest::keyClick(renderWidget, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(renderWidget, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(Evaluate(frame->embeddedwb, QStringLiteral("keys.join(',')")).toString(),
+                 QStringLiteral("C+s"));
+
+    QTest::mouseClick(renderWidget, Qt::RightButton, {}, QPoint(50, 50));
+    QTest::qWait(500);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<QMenu*>(window) && window->isVisible()));
+}
+
+QTEST_MAIN(TestFrameWeb)
+#include "tst_FrameWeb.moc"
