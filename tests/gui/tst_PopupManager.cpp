@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -67,6 +68,7 @@ private slots:
     void showsEachAnnouncementOnceAndFreesOnStop();
     void stopDuringAPollCreatesAndDestroysTheWindow();
     void nothingShownOverAFullScreenWindow();
+    void endOfTheEventLoopTakesTheWindowDown();
 
 private:
     bool startSimulator(const QStringList& arguments = {});
@@ -240,6 +242,19 @@ void tst_PopupManager::nothingShownOverAFullScreenWindow() {
     film.hide();
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.created.isEmpty(), 5000);
     manager->Terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
+}
+
+void tst_PopupManager::endOfTheEventLoopTakesTheWindowDown() {
+    QVERIFY2(startSimulator(), qPrintable(m_simulator.errorString()));
+    PopupWatcher watcher;
+    QPointer<TPopupManager> manager = new TPopupManager(GetIniFileName(), 50, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsPopupShown(GetIniFileName(), 1), LoadTimeoutMs);
+
+    // The program ends by quitting its event loop; the window must not outlive it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    QCOMPARE(watcher.destroyed, 1);
     QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
 }
 
