@@ -1,10 +1,31 @@
 #include "common/Application.h"
+#include "launcher/uFormBack.h"
 #include "uninstall/uUnInstall.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPointer>
 
-int main(int argc, char* argv[])
-{
+namespace {
+
+QIcon LauncherIcon() {
+    QIcon icon;
+    for (int size : {24, 32, 48, 64, 256})
+        icon.addFile(QStringLiteral(":/launcher/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+// Windows still open when the loop ends go before the application and the web profile it owns.
+void FreeWindows() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const QList<QPointer<QWidget>> alive(windows.cbegin(), windows.cend());
+    for (const QPointer<QWidget>& window : alive)
+        delete window.data();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
     // The web engine shares its GL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -15,5 +36,9 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    return Application::Run(nullptr);
+    QApplication::setWindowIcon(LauncherIcon());
+    FormBack = new TFormBack();
+    const int result = Application::Run(FormBack);
+    FreeWindows();
+    return result;
 }
