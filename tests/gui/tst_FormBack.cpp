@@ -1,0 +1,239 @@
+#include "common/Application.h"
+#include "launcher/uFormBack.h"
+#include "launcher/uFormLogin.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TestHome.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+const QStringList NoUpdate{QStringLiteral("--current-version"), QStringLiteral("0.0.0.0")};
+
+const QPoint LoginOffset(400, 95);
+// Points of the background picture: outside its shape, and on the banner.
+const QPoint TransparentPixel(4, 4);
+const QPoint OpaquePixel(230, 420);
+
+// Runs xdotool while this process keeps handling its events, so a press it sends reaches the
+// window before the next step.
+void Xdo(const QStringList& arguments) {
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY2(xdo.waitForStarted(5000), "xdotool did not start");
+    QTRY_VERIFY_WITH_TIMEOUT(xdo.state() == QProcess::NotRunning, 5000);
+    QCOMPARE(xdo.exitCode(), 0);
+    QTest::qWait(50);
+}
+
+QStringList At(QPoint screen) {
+    return {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())};
+}
+
+class PressRecorder : public QWidget {
+public:
+    PressRecorder()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+} // namespace
+
+class tst_FormBack : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void pictureIsRewrittenToTheTemporaryFolderOnEveryStart();
+    void opacity_data();
+    void opacity();
+    void showCreatesTheLoginWindowOnceAtItsOffset();
+    void dragWithAnyButtonCarriesTheLoginWindow_data();
+    void dragWithAnyButtonCarriesTheLoginWindow();
+    void minimiseAndRestoreCarryTheLoginWindow();
+    void pressOnTransparentPixelReachesTheWindowBelow();
+    void releasingThePopupManagerAgainIsHarmless();
+    void systemCloseEndsTheProgram();
+
+private:
+    void ShowLauncher(QPoint at = QPoint(200, 120));
+    void VerifyLoginAtOffset();
+
+    std::unique_ptr<TestHome> m_home;
+    Simulator m_sim;
+};
+
+void tst_FormBack::initTestCase() {
+    m_home = std::make_unique<TestHome>();
+    // Never newer than this build, whatever version it carries: no update starts here.
+    QVERIFY2(m_sim.start(NoUpdate), qPrintable(m_sim.errorString()));
+    m_sim.pointHostsHere();
+}
+
+void tst_FormBack::cleanup() {
+    delete FormBack.data();
+    QTRY_VERIFY(!FormLogin);
+}
+
+void tst_FormBack::ShowLauncher(QPoint at) {
+    FormBack = new TFormBack();
+    FormBack->show();
+    QVERIFY(FormLogin);
+    QVERIFY(QTest::qWaitForWindowExposed(FormBack));
+    QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
+    FormBack->move(at);
+    QTRY_COMPARE(FormBack->pos(), at);
+    VerifyLoginAtOffset();
+}
+
+void tst_FormBack::VerifyLoginAtOffset() {
+    QVERIFY(FormBack && FormLogin);
+    QTRY_COMPARE(FormLogin->pos(), FormBack->pos() + LoginOffset);
+}
+
+void tst_FormBack::pictureIsRewrittenToTheTemporaryFolderOnEveryStart() {
+    const QString path = m_home->temp() + QStringLiteral("/~vyrn.png");
+    QFile stale(path);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("left over from an older start");
+    stale.close();
+
+    FormBack = new TFormBack();
+    QFile resource(QStringLiteral(":/launcher/LoginBackImage.png"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), resource.readAll());
+
+    QCOMPARE(FormBack->size(), QSize(1170, 750));
+    QCOMPARE(FormBack->windowTitle(), QStringLiteral("QuellArdenfall"));
+    QVERIFY(!FormBack->isVisible());
+    QVERIFY(!FormLogin);
+    QVERIFY(!FormBack->mask().contains(TransparentPixel));
+    QVERIFY(FormBack->mask().contains(OpaquePixel));
+    // The login window's whole area lies on the picture's opaque panel.
+    const QRect loginArea(LoginOffset, QSize(716, 486));
+    QCOMPARE(FormBack->mask().intersected(loginArea), QRegion(loginArea));
+
+    delete FormBack.data();
+    QVERIFY(QFile::exists(path));
+}
+
+void tst_FormBack::opacity_data() {
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("100") << 100 << 255;
+    QTest::newRow("50") << 50 << 128;
+    QTest::newRow("below 0") << -5 << 255;
+    QTest::newRow("above 100") << 250 << 255;
+}
+
+void tst_FormBack::opacity() {
+    QFETCH(int, percent);
+    QFETCH(int, alpha);
+    FormBack = new TFormBack();
+    DrawLayeredBackground(FormBack, QStringLiteral("LoginBackImage"), percent);
+    QCOMPARE(qRound(FormBack->windowOpacity() * 255), alpha);
+    QCOMPARE(FormBack->size(), QSize(1170, 750));
+}
+
+void tst_FormBack::showCreatesTheLoginWindowOnceAtItsOffset() {
+    ShowLauncher();
+    const TFormLogin* first = FormLogin;
+    QVERIFY(FormLogin->isVisible());
+
+    FormBack->hide();
+    FormBack->show();
+    QCOMPARE(FormLogin.data(), first);
+
+    FormBack->move(37, 61);
+    QTRY_COMPARE(FormBack->pos(), QPoint(37, 61));
+    VerifyLoginAtOffset();
+}
+
+void tst_FormBack::dragWithAnyButtonCarriesTheLoginWindow_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("left") << "1";
+    QTest::newRow("middle") << "2";
+    QTest::newRow("right") << "3";
+}
+
+void tst_FormBack::dragWithAnyButtonCarriesTheLoginWindow() {
+    QFETCH(QString, button);
+    ShowLauncher();
+    const QPoint start = FormBack->pos();
+    const QPoint grip = start + OpaquePixel;
+    const QPoint delta(140, 70);
+
+    Xdo(At(grip));
+    Xdo({QStringLiteral("mousedown"), button});
+    for (int step = 1; step <= 7; ++step)
+        Xdo(At(grip + delta * step / 7));
+    Xdo({QStringLiteral("mouseup"), button});
+
+    QTRY_COMPARE(FormBack->pos(), start + delta);
+    VerifyLoginAtOffset();
+}
+
+void tst_FormBack::minimiseAndRestoreCarryTheLoginWindow() {
+    ShowLauncher();
+    FormBack->showMinimized();
+    QTRY_VERIFY(!FormBack->windowHandle()->isExposed());
+    QTRY_VERIFY(!FormLogin->windowHandle()->isExposed());
+
+    FormBack->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(FormBack));
+    QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
+    VerifyLoginAtOffset();
+}
+
+void tst_FormBack::pressOnTransparentPixelReachesTheWindowBelow() {
+    PressRecorder below;
+    below.setGeometry(QRect(QPoint(150, 80), QSize(200, 200)));
+    below.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    ShowLauncher(QPoint(200, 120));
+    FormBack->raise();
+
+    Xdo(At(FormBack->pos() + TransparentPixel));
+    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_COMPARE(below.presses, 1);
+
+    // An opaque pixel over the same window takes the press itself.
+    below.setGeometry(QRect(FormBack->pos() + OpaquePixel - QPoint(50, 50), QSize(100, 100)));
+    FormBack->raise();
+    FormBack->activateWindow();
+    QTest::qWait(200);
+    Xdo(At(FormBack->pos() + OpaquePixel));
+    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(200);
+    QCOMPARE(below.presses, 1);
+}
+
+void tst_FormBack::releasingThePopupManagerAgainIsHarmless() {
+    FormBack = new TFormBack();
+    FormBack->ReleasePopupManager();
+    FormBack->ReleasePopupManager();
+    // The thread ends at its next wait and frees itself.
+    QTest::qWait(500);
+    FormBack->ReleasePopupManager();
+}
+
+void tst_FormBack::systemCloseEndsTheProgram() {
+    ShowLauncher();
+    QVERIFY(!Application::Terminated());
+    FormBack->close();
+    QVERIFY(Application::Terminated());
+}
+
+QTEST_MAIN(tst_FormBack)
+#include "tst_FormBack.moc"

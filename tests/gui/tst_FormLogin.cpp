@@ -1,0 +1,327 @@
+#include "common/Application.h"
+#include "common/uPublicUnit.h"
+#include "game/uFormMain.h"
+#include "launcher/uFormBack.h"
+#include "launcher/uFormLogin.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TestHome.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+const QStringList NoUpdate{QStringLiteral("--current-version"), QStringLiteral("0.0.0.0")};
+
+const QPoint LoginOffset(400, 95);
+
+// Runs xdotool while this process keeps handling its events.
+void Xdo(const QStringList& arguments) {
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY2(xdo.waitForStarted(5000), "xdotool did not start");
+    QTRY_VERIFY_WITH_TIMEOUT(xdo.state() == QProcess::NotRunning, 5000);
+    QCOMPARE(xdo.exitCode(), 0);
+    QTest::qWait(50);
+}
+
+QStringList At(QPoint screen) {
+    return {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())};
+}
+
+QWebEngineView* Browser() {
+    return FormLogin->findChild<QWebEngineView*>(QStringLiteral("browser"));
+}
+
+QWidget* Picture(const char* name) {
+    return FormLogin->findChild<QWidget*>(QLatin1String(name));
+}
+
+QList<TFormMain*> GameWindows() {
+    QList<TFormMain*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* game = qobject_cast<TFormMain*>(window))
+            windows.append(game);
+    }
+    return windows;
+}
+
+// Stands in for the desktop's web browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+class tst_FormLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void layout_data();
+    void layout();
+    void linksOpenInTheDefaultBrowser_data();
+    void linksOpenInTheDefaultBrowser();
+    void resizeZonesShowTheirCursor_data();
+    void resizeZonesShowTheirCursor();
+    void rightBandResizesTheWindow();
+    void completedPagesGiveCookieAndAccountName();
+    void accountNameComesFromTheFirstMatchingInput();
+    void knownAccountNameIsKeptButCookieRefreshed();
+    void capitalisedEnterGameStaysInTheLoginBrowser();
+    void enteringTheGameOpensTheGameWindow();
+    void moreEnterGameNavigationsOpenOneGameWindow();
+    void minimiseButtonMinimisesTheBackground();
+    void closeButtonEndsTheProgram();
+
+private:
+    void ShowLauncher();
+    void WaitForLoginPage();
+
+    std::unique_ptr<TestHome> m_home;
+    Simulator m_sim;
+    UrlRecorder m_links;
+};
+
+void tst_FormLogin::initTestCase() {
+    m_home = std::make_unique<TestHome>();
+    // Never newer than this build, whatever version it carries: no update starts here.
+    QVERIFY2(m_sim.start(NoUpdate), qPrintable(m_sim.errorString()));
+    m_sim.pointHostsHere();
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_links, "open");
+}
+
+void tst_FormLogin::init() {
+    SetGameUrl({});
+    SetUserName({});
+    SetUserCookie({});
+    SetServerId({});
+    m_links.opened.clear();
+    ShowLauncher();
+}
+
+void tst_FormLogin::cleanup() {
+    for (TFormMain* game : GameWindows())
+        delete game;
+    delete FormBack.data();
+    QTRY_VERIFY(!FormLogin);
+}
+
+void tst_FormLogin::ShowLauncher() {
+    FormBack = new TFormBack();
+    FormBack->show();
+    QVERIFY(FormLogin);
+    QVERIFY(QTest::qWaitForWindowExposed(FormBack));
+    QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
+}
+
+void tst_FormLogin::WaitForLoginPage() {
+    QTRY_VERIFY_WITH_TIMEOUT(Browser()->url().path() == QStringLiteral("/gameQuell/") &&
+                                 !Browser()->page()->isLoading(),
+                             15000);
+}
+
+void tst_FormLogin::layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("imgClose") << "imgClose" << QRect(672, 4, 34, 36);
+    QTest::newRow("imgMin") << "imgMin" << QRect(641, 9, 31, 31);
+    QTest::newRow("Image1") << "Image1" << QRect(15, 50, 112, 53);
+    QTest::newRow("Image2") << "Image2" << QRect(127, 50, 114, 53);
+    QTest::newRow("Image3") << "Image3" << QRect(436, 50, 110, 53);
+    QTest::newRow("Image4") << "Image4" << QRect(546, 50, 134, 53);
+}
+
+void tst_FormLogin::layout() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QCOMPARE(FormLogin->size(), QSize(716, 486));
+    QVERIFY(FormLogin->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(FormLogin->windowTitle(), QStringLiteral("QuellArdenfall"));
+    QCOMPARE(Browser()->geometry(), QRect(13, 105, 665, 370));
+    QCOMPARE(Browser()->contextMenuPolicy(), Qt::NoContextMenu);
+
+    QWidget* picture = Picture(qPrintable(name));
+    QVERIFY(picture);
+    QCOMPARE(picture->geometry(), geometry);
+    QCOMPARE(picture->cursor().shape(), Qt::PointingHandCursor);
+    // The picture shows and takes presses; the bare background around it does not.
+    QVERIFY(FormLogin->mask().contains(geometry.center()));
+    QVERIFY(!FormLogin->mask().contains(QPoint(300, 20)));
+}
+
+void tst_FormLogin::linksOpenInTheDefaultBrowser_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pathAndQuery");
+    QTest::newRow("home") << "Image1"
+                          << "/";
+    QTest::newRow("pay") << "Image2"
+                         << "/index.php?step=3&game_id=147";
+    QTest::newRow("forum") << "Image3"
+                           << "/index.php?gid=1698";
+    QTest::newRow("service") << "Image4"
+                             << "/service.html";
+}
+
+void tst_FormLogin::linksOpenInTheDefaultBrowser() {
+    QFETCH(QString, name);
+    QFETCH(QString, pathAndQuery);
+    QTest::mouseClick(Picture(qPrintable(name)), Qt::LeftButton);
+    QCOMPARE(m_links.opened, QList<QUrl>{QUrl(m_sim.baseUrl() + pathAndQuery)});
+    QVERIFY(FormLogin && FormLogin->isVisible());
+}
+
+void tst_FormLogin::resizeZonesShowTheirCursor_data() {
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<Qt::CursorShape>("shape");
+    QTest::newRow("right band") << QPoint(713, 300) << Qt::SizeHorCursor;
+    QTest::newRow("bottom band") << QPoint(300, 483) << Qt::SizeVerCursor;
+    QTest::newRow("corner") << QPoint(711, 481) << Qt::SizeFDiagCursor;
+    QTest::newRow("back on the panel") << QPoint(5, 300) << Qt::ArrowCursor;
+}
+
+void tst_FormLogin::resizeZonesShowTheirCursor() {
+    QFETCH(QPoint, at);
+    QFETCH(Qt::CursorShape, shape);
+    QTest::mouseMove(FormLogin, at);
+    QTRY_COMPARE(FormLogin->cursor().shape(), shape);
+}
+
+void tst_FormLogin::rightBandResizesTheWindow() {
+    const QPoint grip = FormLogin->pos() + QPoint(714, 300);
+    Xdo(At(grip));
+    Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 6; ++step)
+        Xdo(At(grip + QPoint(10 * step, 0)));
+    Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+
+    QTRY_COMPARE(FormLogin->size(), QSize(776, 486));
+    // The components keep their places; the zones follow the new edge.
+    QCOMPARE(Browser()->geometry(), QRect(13, 105, 665, 370));
+    QVERIFY(FormLogin->mask().contains(QPoint(774, 300)));
+}
+
+void tst_FormLogin::completedPagesGiveCookieAndAccountName() {
+    WaitForLoginPage();
+    QTRY_COMPARE(UserName(), QStringLiteral("alice"));
+    QTRY_VERIFY2(UserCookie().contains(QStringLiteral("quell_sid=")), qPrintable(UserCookie()));
+    QVERIFY(GameUrl().isEmpty());
+}
+
+void tst_FormLogin::accountNameComesFromTheFirstMatchingInput() {
+    WaitForLoginPage();
+    SetUserName({});
+    Browser()->setHtml(QStringLiteral("<html><body><form>"
+                                      "<div name='username'>not an input</div>"
+                                      "<input type='password' name='UserName' value='secret'>"
+                                      "<input type='text' name='username' value=''>"
+                                      "<input type='checkbox' name='username' value='on'>"
+                                      "<input type='hidden' name='USERNAME' value='bob'>"
+                                      "<input type='text' name='username' value='later'>"
+                                      "</form></body></html>"));
+    QTRY_COMPARE(UserName(), QStringLiteral("bob"));
+}
+
+void tst_FormLogin::knownAccountNameIsKeptButCookieRefreshed() {
+    WaitForLoginPage();
+    SetUserName(QStringLiteral("carol"));
+    SetUserCookie(QStringLiteral("stale"));
+    Browser()->load(LoginPageUrl());
+    QTRY_VERIFY(UserCookie().contains(QStringLiteral("quell_sid=")));
+    QTest::qWait(300);
+    QCOMPARE(UserName(), QStringLiteral("carol"));
+}
+
+void tst_FormLogin::capitalisedEnterGameStaysInTheLoginBrowser() {
+    WaitForLoginPage();
+    const QUrl target =
+        m_sim.url(QStringLiteral("/game/enter?WD_ENTERGAME=1&server_id=s12&platform=Zorbel"));
+    Browser()->load(target);
+    QTRY_COMPARE(Browser()->url(), target);
+    QTRY_VERIFY(!Browser()->page()->isLoading());
+    QVERIFY(!FormMain);
+    QVERIFY(GameUrl().isEmpty());
+    QVERIFY(FormLogin->isVisible());
+}
+
+void tst_FormLogin::enteringTheGameOpensTheGameWindow() {
+    WaitForLoginPage();
+    Browser()->page()->runJavaScript(QStringLiteral("document.getElementById('login').click()"));
+
+    QTRY_VERIFY(FormMain && FormMain->isVisible());
+    QTRY_VERIFY(!FormLogin);
+    QVERIFY(FormBack && !FormBack->isVisible());
+    const QString entered =
+        m_sim.baseUrl() + QStringLiteral("/game/enter?wd_entergame=1&server_id=s12"
+                                         "&platform=Zorbel&user=alice&time=");
+    QVERIFY2(GameUrl().startsWith(entered), qPrintable(GameUrl()));
+    QTRY_COMPARE(FormMain->geometry(), FormMain->screen()->availableGeometry());
+    // The game page's address then names the player and the server.
+    QTRY_COMPARE(ServerId(), QStringLiteral("S12"));
+    QCOMPARE(UserName(), QStringLiteral("alice"));
+    QVERIFY(UserCookie().contains(QStringLiteral("quell_sid=")));
+
+    // The login browser never went there: the only visit is the game window's.
+    const auto visits = [this] {
+        int count = 0;
+        for (const SimRequest& request : m_sim.requests(QStringLiteral("/game/enter")))
+            count += request.target.contains(QStringLiteral("wd_entergame=1"));
+        return count;
+    };
+    QTRY_COMPARE(visits(), 1);
+    QTest::qWait(300);
+    QCOMPARE(visits(), 1);
+    QCOMPARE(GameWindows().size(), 1);
+}
+
+void tst_FormLogin::moreEnterGameNavigationsOpenOneGameWindow() {
+    WaitForLoginPage();
+    // Two frames and the page itself head for the game before the window has gone.
+    Browser()->page()->runJavaScript(QStringLiteral(
+        "for (var i = 0; i < 2; i++) {"
+        "  var f = document.createElement('iframe');"
+        "  f.src = '/game/enter?wd_entergame=1&server_id=s7&platform=Zorbel&frame=' + i;"
+        "  document.body.appendChild(f);"
+        "}"
+        "location.href = '/game/enter?wd_entergame=1&server_id=s7&platform=Zorbel&top=1';"));
+
+    QTRY_VERIFY(!FormLogin);
+    QTRY_VERIFY(FormMain && FormMain->isVisible());
+    QTest::qWait(300);
+    QCOMPARE(GameWindows().size(), 1);
+    QVERIFY(GameUrl().contains(QStringLiteral("wd_entergame=1&server_id=s7")));
+    QVERIFY(!FormBack->isVisible());
+}
+
+void tst_FormLogin::minimiseButtonMinimisesTheBackground() {
+    QTest::mouseClick(Picture("imgMin"), Qt::LeftButton);
+    QTRY_VERIFY(FormBack->isMinimized());
+    QTRY_VERIFY(!FormLogin->isVisible());
+    QVERIFY(!Application::Terminated());
+
+    FormBack->showNormal();
+    QTRY_VERIFY(FormLogin->isVisible());
+    QTRY_COMPARE(FormLogin->pos(), FormBack->pos() + LoginOffset);
+}
+
+void tst_FormLogin::closeButtonEndsTheProgram() {
+    QTest::mouseClick(Picture("imgClose"), Qt::LeftButton);
+    QVERIFY(Application::Terminated());
+    QTRY_VERIFY(!FormLogin);
+    QVERIFY(!FormMain);
+}
+
+QTEST_MAIN(tst_FormLogin)
+#include "tst_FormLogin.moc"
