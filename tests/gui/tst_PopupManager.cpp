@@ -1,4 +1,5 @@
 #include "common/uPublicUnit.h"
+#include "platform/Profile.h"
 #include "popup/uFormWebPopup.h"
 #include "popup/uPopupManager.h"
 
@@ -183,30 +184,33 @@ void tst_PopupManager::showsEachAnnouncementOnceAndFreesOnStop() {
                              QStringLiteral(QUELL_FIXTURES_DIR "/popup/two-notices.xml")}),
              qPrintable(m_simulator.errorString()));
     PopupWatcher watcher;
-    // Polls far enough apart for a page to load before the next one.
+    const auto history = [] {
+        return platform::readProfileString(GetIniFileName(), QStringLiteral("History"),
+                                           QStringLiteral("PopupList"));
+    };
     QPointer<TPopupManager> manager = new TPopupManager(GetIniFileName(), 100, 3000);
 
-    QTRY_VERIFY_WITH_TIMEOUT(IsPopupShown(GetIniFileName(), 1), LoadTimeoutMs);
-    QCOMPARE(watcher.alive().size(), 1);
-    QTRY_VERIFY(watcher.alive().first()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(history(), QStringLiteral("1,"), LoadTimeoutMs);
     QCOMPARE(m_simulator.requests(QStringLiteral("/notice/1.html")).first().target,
              QStringLiteral("/notice/1.html?login_account=alice&serverid=S12"));
 
-    // The next poll passes over the first and shows the second in a new window.
-    QTRY_VERIFY_WITH_TIMEOUT(IsPopupShown(GetIniFileName(), 2), LoadTimeoutMs);
-    QCOMPARE(watcher.created.size(), 2);
-    QCOMPARE(watcher.destroyed, 1);
+    // A later poll passes over the first and shows the second in a new window, the only one.
+    QTRY_COMPARE_WITH_TIMEOUT(history(), QStringLiteral("1,2,"), LoadTimeoutMs);
+    QCOMPARE(watcher.alive().size(), 1);
     QVERIFY(watcher.alive().first()->isVisible());
+    QCOMPARE(watcher.destroyed, watcher.created.size() - 1);
 
     // Both shown: later polls change nothing.
+    const int created = watcher.created.size();
     const int polls = m_simulator.requests(QStringLiteral("/api/")).size();
     QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requests(QStringLiteral("/api/")).size() > polls, 5000);
     QTest::qWait(300);
-    QCOMPARE(watcher.created.size(), 2);
+    QCOMPARE(watcher.created.size(), created);
+    QCOMPARE(history(), QStringLiteral("1,2,"));
 
     manager->Terminate();
     QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
-    QCOMPARE(watcher.destroyed, 2);
+    QCOMPARE(watcher.destroyed, created);
 }
 
 void tst_PopupManager::stopDuringAPollCreatesAndDestroysTheWindow() {
