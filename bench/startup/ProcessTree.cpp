@@ -1,0 +1,84 @@
+#include "bench/startup/ProcessTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <csignal>
+
+namespace {
+
+struct Stat {
+    qint64 parent = -1;
+    quint64 startTicks = 0;
+};
+
+// Fields 4 (parent) and 22 (start time) of /proc/PID/stat, counted after the command name,
+// which may itself hold spaces and parentheses.
+bool ReadStat(qint64 pid, Stat& stat) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    if (end < 0)
+        return false;
+    const QList<QByteArray> fields = text.mid(end + 2).split(' ');
+    if (fields.size() < 20)
+        return false;
+    stat.parent = fields[1].toLongLong();
+    stat.startTicks = fields[19].toULongLong();
+    return true;
+}
+
+qint64 FieldKiB(const QByteArray& text, const QByteArray& name) {
+    const qsizetype at = text.indexOf(QByteArray('\n' + name));
+    if (at < 0)
+        return 0;
+    const qsizetype start = at + 1 + name.size();
+    const qsizetype end = text.indexOf('\n', start);
+    return text.mid(start, end - start).trimmed().split(' ').first().toLongLong();
+}
+
+} // namespace
+
+ProcessTree::Memory ProcessTree::sample() {
+    QHash<qint64, QList<qint64>> children;
+    QHash<qint64, Stat> stats;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        Stat stat;
+        if (number && ReadStat(pid, stat)) {
+            children[stat.parent].append(pid);
+            stats.insert(pid, stat);
+        }
+    }
+    Memory memory;
+    QList<Member> members;
+    if (!stats.contains(m_root))
+        return memory;
+    QList<qint64> pending{m_root};
+    while (!pending.isEmpty()) {
+        const qint64 pid = pending.takeFirst();
+        pending += children.value(pid);
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = QByteArray('\n' + rollup.readAll());
+        memory.pssKiB += FieldKiB(text, "Pss:");
+        memory.rssKiB += FieldKiB(text, "Rss:");
+        members.append({pid, stats.value(pid).startTicks});
+    }
+    m_members = members;
+    return memory;
+}
+
+void ProcessTree::killRemaining() {
+    for (const Member& member : std::as_const(m_members)) {
+        Stat stat;
+        if (ReadStat(member.pid, stat) && stat.startTicks == member.startTicks)
+            ::kill(static_cast<pid_t>(member.pid), SIGKILL);
+    }
+}
