@@ -20,14 +20,19 @@ namespace {
 
 constexpr int LoadTimeoutMs = 20000;
 
-// The window's _NET_WM_STATE as the window manager keeps it.
-QString netWmState(const QWidget* window) {
+// A property of the window as the X server holds it, in xprop's words.
+QString windowProperty(const QWidget* window, const QString& property) {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                          QStringLiteral("_NET_WM_STATE")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window->winId()), property});
     if (!xprop.waitForFinished(5000))
         return {};
     return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+}
+
+// The window's _NET_WM_STATE as the window manager keeps it.
+QString netWmState(const QWidget* window) {
+    return windowProperty(window, QStringLiteral("_NET_WM_STATE"));
 }
 
 QPoint corner() {
@@ -136,6 +141,8 @@ void tst_PopupWindow::loadsOutOfSightThenComesIntoTheCorner() {
     const QString state = netWmState(&popup);
     QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), qPrintable(state));
     QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")), qPrintable(state));
+    const QString owner = windowProperty(&popup, QStringLiteral("WM_TRANSIENT_FOR"));
+    QVERIFY2(owner.contains(QStringLiteral("not found")), qPrintable(owner));
     QTest::qWait(300);
     QCOMPARE(QApplication::activeWindow(), &other);
 }
