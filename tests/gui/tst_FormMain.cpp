@@ -133,6 +133,7 @@ private slots:
     void dragsOnlyWithLeftButtonAlone();
     void settingsMenu();
     void routedKeysGoToPage();
+    void minimiseButton();
     void closeCancelledKeepsRunning();
     void closeConfirmedStopsAnnouncementsAndEnds();
 
@@ -349,6 +350,14 @@ void TestFormMain::routedKeysGoToPage() {
     view->stop();
     QTRY_VERIFY(!FormMain->NewFrame->Busy());
     qDeleteAll(FormMain->findChildren<QShortcut*>());
+}
+
+void TestFormMain::minimiseButton() {
+    QTest::mouseClick(FormMain->imgMin, Qt::LeftButton);
+    QTRY_VERIFY(FormMain->isMinimized());
+    FormMain->setWindowState(FormMain->windowState() & ~Qt::WindowMinimized);
+    FormMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FormMain));
 }
 
 void TestFormMain::closeCancelledKeepsRunning() {
