@@ -87,7 +87,6 @@ bool tst_PopupManager::startSimulator(const QStringList& arguments) {
     if (!m_simulator.start(arguments))
         return false;
     m_simulator.pointHostsHere();
-    qputenv("QUELL_POPUP_SERVICE_HOST", m_simulator.hostPort().toUtf8());
     return true;
 }
 

@@ -18,7 +18,6 @@ bool startSimulator(Simulator& simulator, const QStringList& arguments = {}) {
     if (!simulator.start(arguments))
         return false;
     simulator.pointHostsHere();
-    qputenv("QUELL_POPUP_SERVICE_HOST", simulator.hostPort().toUtf8());
     return true;
 }
 
