@@ -67,7 +67,6 @@ void TFormMain::CreateComponents() {
     imgTitleLeft = Picture(QStringLiteral(":/game/title_left.png"), false, pnlTitle);
     imgTitleLeft->setFixedSize(345, TitleHeight);
     imgTitleMiddle = Picture(QStringLiteral(":/game/title_middle.png"), true, pnlTitle);
-    imgTitleMiddle->setMinimumWidth(0);
     imgTitleRight = Picture(QStringLiteral(":/game/title_right.png"), true, pnlTitle);
     imgTitleRight->setFixedSize(198, TitleHeight);
     auto* titleLayout = new QHBoxLayout(pnlTitle);

@@ -151,7 +151,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("simulator-args"),
         QStringLiteral("further simulator flags, separated by spaces (e.g. a route delay)"),
         QStringLiteral("flags"));
-    parser.addOptions({runs, settle, launcher, minimal, simulatorPath, simulatorArguments});
+    const QCommandLineOption persistentFloor(
+        QStringLiteral("persistent-floor"),
+        QStringLiteral("the bare web view keeps cookies and cache on disk, as the launcher does"));
+    parser.addOptions(
+        {runs, settle, launcher, minimal, simulatorPath, simulatorArguments, persistentFloor});
     parser.process(app);
     const int runCount = std::max(1, parser.value(runs).toInt());
     const int settleMs = std::max(0, parser.value(settle).toInt());
@@ -177,7 +181,9 @@ int main(int argc, char* argv[]) {
     programs[0].path = parser.value(launcher);
     programs[1].name = QStringLiteral("bare web view");
     programs[1].path = parser.value(minimal);
-    programs[1].arguments = {loginPage};
+    if (parser.isSet(persistentFloor))
+        programs[1].arguments << QStringLiteral("--persistent-profile");
+    programs[1].arguments << loginPage;
 
     QList<qint64> shown[2], pss[2], rss[2];
     // Round 0 warms the disk cache and each home; it is not counted.
