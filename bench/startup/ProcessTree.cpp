@@ -42,7 +42,7 @@ qint64 FieldKiB(const QByteArray& text, const QByteArray& name) {
 
 } // namespace
 
-ProcessTree::Memory ProcessTree::sample() {
+qint64 ProcessTree::sampleResidentKiB() {
     QHash<qint64, QList<qint64>> children;
     QHash<qint64, Stat> stats;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
@@ -55,10 +55,10 @@ ProcessTree::Memory ProcessTree::sample() {
             stats.insert(pid, stat);
         }
     }
-    Memory memory;
+    qint64 residentKiB = 0;
     QList<Member> members;
     if (!stats.contains(m_root))
-        return memory;
+        return residentKiB;
     QList<qint64> pending{m_root};
     while (!pending.isEmpty()) {
         const qint64 pid = pending.takeFirst();
@@ -67,12 +67,11 @@ ProcessTree::Memory ProcessTree::sample() {
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
         const QByteArray text = QByteArray('\n' + rollup.readAll());
-        memory.pssKiB += FieldKiB(text, "Pss:");
-        memory.rssKiB += FieldKiB(text, "Rss:");
+        residentKiB += FieldKiB(text, "Rss:");
         members.append({pid, stats.value(pid).startTicks});
     }
     m_members = members;
-    return memory;
+    return residentKiB;
 }
 
 void ProcessTree::killRemaining() {

@@ -9,12 +9,10 @@ public:
     explicit ProcessTree(qint64 rootPid)
         : m_root(rootPid) {}
 
-    struct Memory {
-        qint64 pssKiB = 0;
-        qint64 rssKiB = 0;
-    };
-    // Memory of every living process of the tree right now; remembers who they were.
-    Memory sample();
+    // Resident memory of every living process of the tree right now, summed (a page shared
+    // by two of them counts twice); remembers who they were. Unlike proportional or private
+    // sizes, this does not change with what other programs on the machine map.
+    qint64 sampleResidentKiB();
     // Kills what is left of the tree as last sampled (the root first), if still the same
     // processes.
     void killRemaining();

@@ -28,7 +28,6 @@ struct Program {
 
 struct Run {
     qint64 shownMs = 0;
-    qint64 peakPssKiB = 0;
     qint64 peakRssKiB = 0;
 };
 
@@ -77,16 +76,14 @@ std::optional<Run> Measure(Program& program, BeaconFront& front, int sampleMs, i
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired() && process.state() == QProcess::Running &&
            !(shownAt && clock.elapsed() >= *shownAt + settleMs)) {
-        const ProcessTree::Memory memory = tree.sample();
-        run.peakPssKiB = std::max(run.peakPssKiB, memory.pssKiB);
-        run.peakRssKiB = std::max(run.peakRssKiB, memory.rssKiB);
+        run.peakRssKiB = std::max(run.peakRssKiB, tree.sampleResidentKiB());
         QDeadlineTimer next(sampleMs);
         while (!next.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
                                             static_cast<int>(next.remainingTime()));
     }
     QObject::disconnect(shown);
-    tree.sample();
+    tree.sampleResidentKiB();
     tree.killRemaining();
     process.waitForFinished(5000);
     if (!shownAt)
@@ -185,7 +182,7 @@ int main(int argc, char* argv[]) {
         programs[1].arguments << QStringLiteral("--persistent-profile");
     programs[1].arguments << loginPage;
 
-    QList<qint64> shown[2], pss[2], rss[2];
+    QList<qint64> shown[2], rss[2];
     // Round 0 warms the disk cache and each home; it is not counted.
     for (int round = 0; round <= runCount; ++round) {
         for (int which = 0; which < 2; ++which) {
@@ -196,12 +193,10 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             out << (round ? QStringLiteral("run %1").arg(round) : QStringLiteral("warm-up")) << "  "
-                << programs[which].name << ": " << run->shownMs << " ms, peak PSS "
-                << run->peakPssKiB / 1024 << " MiB, peak RSS " << run->peakRssKiB / 1024 << " MiB"
-                << Qt::endl;
+                << programs[which].name << ": " << run->shownMs << " ms, peak resident "
+                << run->peakRssKiB / 1024 << " MiB" << Qt::endl;
             if (round) {
                 shown[which].append(run->shownMs);
-                pss[which].append(run->peakPssKiB);
                 rss[which].append(run->peakRssKiB);
             }
         }
@@ -220,7 +215,6 @@ int main(int argc, char* argv[]) {
             << QString::number(double(mine) / double(floor), 'f', 2) << Qt::endl;
     };
     row(QStringLiteral("shown"), shown, 1, QStringLiteral(" ms"));
-    row(QStringLiteral("peak PSS"), pss, 1024, QStringLiteral(" MiB"));
-    row(QStringLiteral("peak RSS"), rss, 1024, QStringLiteral(" MiB"));
+    row(QStringLiteral("peak resident"), rss, 1024, QStringLiteral(" MiB"));
     return 0;
 }
