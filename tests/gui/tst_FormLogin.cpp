@@ -131,6 +131,9 @@ void tst_FormLogin::WaitForLoginPage() {
     QTRY_VERIFY_WITH_TIMEOUT(Browser()->url().path() == QStringLiteral("/gameQuell/") &&
                                  !Browser()->page()->isLoading(),
                              15000);
+    // The page's own answers arrive after it has loaded; none may land in a later step.
+    QTRY_COMPARE(UserName(), QStringLiteral("alice"));
+    QTRY_VERIFY(UserCookie().contains(QStringLiteral("quell_sid=")));
 }
 
 void tst_FormLogin::layout_data() {
@@ -215,8 +218,10 @@ void tst_FormLogin::rightBandResizesTheWindow() {
 
 void tst_FormLogin::completedPagesGiveCookieAndAccountName() {
     WaitForLoginPage();
-    QTRY_COMPARE(UserName(), QStringLiteral("alice"));
-    QTRY_VERIFY2(UserCookie().contains(QStringLiteral("quell_sid=")), qPrintable(UserCookie()));
+    QCOMPARE(UserName(), QStringLiteral("alice"));
+    QVERIFY(UserCookie().contains(QStringLiteral("quell_sid=")));
+    // Only the game page names the server.
+    QVERIFY(ServerId().isEmpty());
     QVERIFY(GameUrl().isEmpty());
 }
 
