@@ -108,11 +108,10 @@ bool RunUninstall(std::chrono::milliseconds killBound) {
         }
     }
 
-    RemoveDesktopLinks(exe);
-    RemoveStartMenuLinks(exe);
+    RemoveDesktopLinks();
+    RemoveStartMenuLinks();
     RemoveRegistryEntries();
-    if (DeleteSelfByBatch(exe, InstallFolderPath(), platform::tempFolderPath()) ==
-        TSelfRemoval::ScriptNotWritten)
+    if (DeleteSelfByBatch() == TSelfRemoval::ScriptNotWritten)
         inform(QMessageBox::Critical, QStringLiteral("无法在临时文件夹中写入卸载脚本，") + title +
                                           QStringLiteral(" 的程序文件未被删除。"));
     return true;

@@ -1,0 +1,206 @@
+#include "common/Application.h"
+
+#include "tests/support/TestHome.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString caption = QStringLiteral("卸载提示");
+
+void writeFile(const QString& path, const QByteArray& content = "x") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(content);
+}
+
+QByteArray desktopEntry(const QString& program) {
+    return "[Desktop Entry]\nType=Application\nName=QuellArdenfall\nExec=\"" + program.toUtf8() +
+           "\"\n";
+}
+
+// Every entry below `root` but the caches, links not followed; folders end in "/".
+QStringList tree(const QString& root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString relative = QDir(root).relativeFilePath(info.filePath());
+        if (relative.startsWith(QLatin1String(".cache")))
+            continue;
+        entries << (info.isDir() && !info.isSymLink() ? relative + QLatin1Char('/') : relative);
+    }
+    entries.sort();
+    return entries;
+}
+
+QString xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The visible question window of `pid` other than `previous`; empty when none shows in time.
+QString waitQuestion(qint64 pid, const QString& previous = QString()) {
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        const QStringList windows =
+            xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                     QStringLiteral("--name"), QLatin1Char('^') + caption + QLatin1Char('$')})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& window : windows) {
+            if (window != previous)
+                return window;
+        }
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+// Cancel is the default button, so Return declines; OK is the other button, one Tab away.
+// The keys go through the server's input (XTEST) to the activated window: keys sent to a window
+// that closes on the press leave the key held down, and its repeats would answer the next box.
+void answer(const QString& window, bool ok) {
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    if (ok)
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
+    else
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+}
+
+} // namespace
+
+class tst_UnInstallE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void uninstall_data();
+    void uninstall();
+};
+
+void tst_UnInstallE2E::uninstall_data() {
+    QTest::addColumn<bool>("otherRunning");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("removes");
+
+    QTest::newRow("cancel") << false << QList<bool>{false} << false;
+    QTest::newRow("ok, another instance, cancel") << true << QList<bool>{true, false} << false;
+    QTest::newRow("ok, nothing else running") << false << QList<bool>{true} << true;
+    QTest::newRow("ok, another instance, ok") << true << QList<bool>{true, true} << true;
+}
+
+void tst_UnInstallE2E::uninstall() {
+    QFETCH(bool, otherRunning);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, removes);
+
+    TestHome home;
+    QTemporaryDir runtime;
+    const QString title = Application::Title();
+    // A name of its own, so that no launcher the user runs meanwhile counts as another
+    // instance and is ended by this test.
+    const QString name = QStringLiteral("vyrn-e2e-%1.exe").arg(QCoreApplication::applicationPid());
+    const QString installed = QStringLiteral(".local/share/Quell/vyrn/") + name;
+    const QString exe = home.file(installed);
+    QDir().mkpath(QFileInfo(exe).absolutePath());
+    QVERIFY(QFile::copy(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), exe));
+    const QString other = home.file(QStringLiteral("Games/") + name.toUpper());
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), other));
+
+    writeFile(home.file(QStringLiteral(".local/share/Quell/vyrn/_update.exe")));
+    writeFile(home.file(QStringLiteral(".local/share/Quell/other/keep")));
+    writeFile(home.file(QStringLiteral(".config/Quell/vyrn.ini")), "[History]\nPopupList=1\n");
+    writeFile(home.file(QStringLiteral("Desktop/") + title + QStringLiteral(".desktop")),
+              desktopEntry(exe));
+    writeFile(home.file(QStringLiteral("Desktop/Second.desktop")), desktopEntry(other));
+    writeFile(home.file(QStringLiteral("Desktop/Other.desktop")),
+              desktopEntry(QStringLiteral("/bin/true")));
+    writeFile(home.file(QStringLiteral("Desktop/Sub/") + title + QStringLiteral(".desktop")),
+              desktopEntry(exe));
+    writeFile(home.file(QStringLiteral("Desktop/notes.txt")), desktopEntry(exe));
+    writeFile(home.file(QStringLiteral(".local/share/applications/") + title +
+                        QStringLiteral(".desktop")),
+              desktopEntry(exe));
+    writeFile(home.file(QStringLiteral(".local/share/applications/") + title +
+                        QStringLiteral("/Uninstall.desktop")),
+              desktopEntry(exe));
+    writeFile(home.file(QStringLiteral(".local/share/applications/") + title +
+                        QStringLiteral("/readme.txt")));
+    writeFile(home.file(QStringLiteral(".local/share/applications/other.desktop")),
+              desktopEntry(QStringLiteral("/bin/true")));
+    writeFile(home.file(QStringLiteral(".config/autostart/") + title + QStringLiteral(".desktop")),
+              desktopEntry(exe));
+    writeFile(home.file(QStringLiteral(".config/autostart/Other.desktop")),
+              desktopEntry(QStringLiteral("/bin/true")));
+    const QStringList before = tree(home.path());
+
+    QProcess otherInstance;
+    if (otherRunning) {
+        otherInstance.start(other, {QStringLiteral("120")});
+        QVERIFY(otherInstance.waitForStarted(5000));
+    }
+
+    QProcess uninstaller;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    uninstaller.setProcessEnvironment(environment);
+    uninstaller.setProcessChannelMode(QProcess::ForwardedChannels);
+    uninstaller.start(exe, {QStringLiteral("/uninst")});
+    QVERIFY(uninstaller.waitForStarted(10000));
+
+    QString window;
+    for (const bool ok : answers) {
+        window = waitQuestion(uninstaller.processId(), window);
+        QVERIFY2(!window.isEmpty(), "no question shown");
+        answer(window, ok);
+    }
+    QVERIFY2(uninstaller.waitForFinished(30000), "more questions than expected, or no end");
+    QCOMPARE(uninstaller.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(uninstaller.exitCode(), 0);
+
+    if (!removes) {
+        QTest::qWait(500);
+        QCOMPARE(tree(home.path()), before);
+        if (otherRunning) {
+            QCOMPARE(otherInstance.state(), QProcess::Running);
+            otherInstance.kill();
+            otherInstance.waitForFinished(5000);
+        }
+        return;
+    }
+
+    if (otherRunning)
+        QVERIFY(otherInstance.waitForFinished(1000));
+    QStringList expected = before;
+    const QStringList removed{
+        QStringLiteral(".local/share/Quell/vyrn/"),
+        installed,
+        QStringLiteral(".local/share/Quell/vyrn/_update.exe"),
+        QStringLiteral("Desktop/") + title + QStringLiteral(".desktop"),
+        QStringLiteral("Desktop/Second.desktop"),
+        QStringLiteral(".local/share/applications/") + title + QStringLiteral(".desktop"),
+        QStringLiteral(".local/share/applications/") + title + QLatin1Char('/'),
+        QStringLiteral(".local/share/applications/") + title + QStringLiteral("/Uninstall.desktop"),
+        QStringLiteral(".local/share/applications/") + title + QStringLiteral("/readme.txt"),
+        QStringLiteral(".config/autostart/") + title + QStringLiteral(".desktop")};
+    for (const QString& gone : removed)
+        QVERIFY2(expected.removeOne(gone), qPrintable(gone));
+    // The script finishes after the program has ended, and removes itself too.
+    QTRY_COMPARE_WITH_TIMEOUT(tree(home.path()), expected, 20000);
+}
+
+QTEST_GUILESS_MAIN(tst_UnInstallE2E)
+#include "tst_UnInstallE2E.moc"
