@@ -74,6 +74,9 @@ void RemoveRegistryEntries() {
 
 TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
                                const QString& tempFolder) {
+    // No temporary folder (its variable names a missing one) must not mean the current folder.
+    if (tempFolder.isEmpty())
+        return TSelfRemoval::ScriptNotWritten;
     const QString script =
         IncludeTrailingPathDelimiter(QDir(tempFolder).absolutePath()) + scriptName;
     const QString exePath = QFileInfo(exe).absoluteFilePath();

@@ -94,17 +94,22 @@ void tst_UnInstallE2E::uninstall_data() {
     QTest::addColumn<bool>("otherRunning");
     QTest::addColumn<QList<bool>>("answers");
     QTest::addColumn<bool>("removes");
+    QTest::addColumn<bool>("noTempFolder");
 
-    QTest::newRow("cancel") << false << QList<bool>{false} << false;
-    QTest::newRow("ok, another instance, cancel") << true << QList<bool>{true, false} << false;
-    QTest::newRow("ok, nothing else running") << false << QList<bool>{true} << true;
-    QTest::newRow("ok, another instance, ok") << true << QList<bool>{true, true} << true;
+    QTest::newRow("cancel") << false << QList<bool>{false} << false << false;
+    QTest::newRow("ok, another instance, cancel")
+        << true << QList<bool>{true, false} << false << false;
+    QTest::newRow("ok, nothing else running") << false << QList<bool>{true} << true << false;
+    QTest::newRow("ok, another instance, ok") << true << QList<bool>{true, true} << true << false;
+    // The last box is the message that the program files stay.
+    QTest::newRow("ok, no temporary folder") << false << QList<bool>{true, false} << true << true;
 }
 
 void tst_UnInstallE2E::uninstall() {
     QFETCH(bool, otherRunning);
     QFETCH(QList<bool>, answers);
     QFETCH(bool, removes);
+    QFETCH(bool, noTempFolder);
 
     TestHome home;
     QTemporaryDir runtime;
@@ -156,6 +161,8 @@ void tst_UnInstallE2E::uninstall() {
     QProcess uninstaller;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    if (noTempFolder)
+        environment.insert(QStringLiteral("TMPDIR"), home.file(QStringLiteral("missing")));
     uninstaller.setProcessEnvironment(environment);
     uninstaller.setProcessChannelMode(QProcess::ForwardedChannels);
     uninstaller.start(exe, {QStringLiteral("/uninst")});
@@ -185,10 +192,7 @@ void tst_UnInstallE2E::uninstall() {
     if (otherRunning)
         QVERIFY(otherInstance.waitForFinished(1000));
     QStringList expected = before;
-    const QStringList removed{
-        QStringLiteral(".local/share/Quell/vyrn/"),
-        installed,
-        QStringLiteral(".local/share/Quell/vyrn/_update.exe"),
+    QStringList removed{
         QStringLiteral("Desktop/") + title + QStringLiteral(".desktop"),
         QStringLiteral("Desktop/Second.desktop"),
         QStringLiteral(".local/share/applications/") + title + QStringLiteral(".desktop"),
@@ -196,6 +200,9 @@ void tst_UnInstallE2E::uninstall() {
         QStringLiteral(".local/share/applications/") + title + QStringLiteral("/Uninstall.desktop"),
         QStringLiteral(".local/share/applications/") + title + QStringLiteral("/readme.txt"),
         QStringLiteral(".config/autostart/") + title + QStringLiteral(".desktop")};
+    if (!noTempFolder)
+        removed << QStringLiteral(".local/share/Quell/vyrn/") << installed
+                << QStringLiteral(".local/share/Quell/vyrn/_update.exe");
     for (const QString& gone : removed)
         QVERIFY2(expected.removeOne(gone), qPrintable(gone));
     // The script finishes after the program has ended, and removes itself too.

@@ -218,6 +218,12 @@ void tst_UnInstallScript::scriptThatCannotBeWrittenIsReported() {
              TSelfRemoval::ScriptNotWritten);
     QCOMPARE(DeleteSelfByBatch(exe, InstallFolderPath(), home.file(QStringLiteral("missing"))),
              TSelfRemoval::ScriptNotWritten);
+    // What the system reports when the temporary folder's variable names a missing folder.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(home.path()));
+    QCOMPARE(DeleteSelfByBatch(exe, InstallFolderPath(), QString()),
+             TSelfRemoval::ScriptNotWritten);
+    QDir::setCurrent(previous);
 
     QTest::qWait(200);
     QCOMPARE(tree(home.path()), before);
