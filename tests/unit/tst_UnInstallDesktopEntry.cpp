@@ -1,3 +1,4 @@
+#include "platform/Shell.h"
 #include "uninstall/uUnInstall.h"
 
 #include <QTest>
@@ -9,6 +10,8 @@ private slots:
     void execProgram();
     void entryProgram_data();
     void entryProgram();
+    void shortcutsWeWriteReadBack_data();
+    void shortcutsWeWriteReadBack();
 };
 
 void tst_UnInstallDesktopEntry::execProgram_data() {
@@ -79,6 +82,26 @@ void tst_UnInstallDesktopEntry::entryProgram() {
     QFETCH(QByteArray, entry);
     QFETCH(QString, program);
     QCOMPARE(DesktopEntryProgram(entry), program);
+}
+
+void tst_UnInstallDesktopEntry::shortcutsWeWriteReadBack_data() {
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("plain") << "/home/u/.local/share/Quell/vyrn/vyrn.exe";
+    QTest::newRow("blanks") << "/home/u/my  games/vyrn.exe";
+    QTest::newRow("quotes and shell characters") << R"(/h/"a" 'b' $c `d` \e %f %%g/vyrn.exe)";
+    QTest::newRow("control characters") << "/h/a\nb\tc\rd/vyrn.exe";
+    QTest::newRow("group and key text") << "/h/x\n[Desktop Entry]\nExec=/evil/vyrn.exe";
+    QTest::newRow("non-ASCII") << QStringLiteral("/h/游戏 ünï/vyrn.exe");
+}
+
+void tst_UnInstallDesktopEntry::shortcutsWeWriteReadBack() {
+    QFETCH(QString, target);
+    platform::ShellLink link;
+    link.target = target;
+    link.workingDirectory = QStringLiteral("/h/");
+    link.description = QStringLiteral("QuellArdenfall");
+    QCOMPARE(DesktopEntryProgram(platform::shortcutText(link)), target);
 }
 
 QTEST_APPLESS_MAIN(tst_UnInstallDesktopEntry)
