@@ -87,6 +87,8 @@ void BeaconFront::serve(QTcpSocket* client) {
 
     auto* simulator = new QTcpSocket(client);
     const bool loginPage = target.startsWith(LoginPath);
+    if (loginPage)
+        emit loginPageRequested();
     const QPointer<QTcpSocket> answerTo(client);
     connect(simulator, &QTcpSocket::connected, simulator,
             [simulator, head] { simulator->write(OneShotHead(head)); });

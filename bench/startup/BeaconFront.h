@@ -18,6 +18,7 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
 signals:
+    void loginPageRequested();
     void shown();
 
 private:

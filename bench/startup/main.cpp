@@ -27,6 +27,7 @@ struct Program {
 };
 
 struct Run {
+    qint64 requestedMs = 0; // the login page asked for
     qint64 shownMs = 0;
     qint64 peakRssKiB = 0;
 };
@@ -59,8 +60,14 @@ std::optional<Run> Measure(Program& program, BeaconFront& front, int sampleMs, i
     process.setStandardErrorFile(QProcess::nullDevice());
 
     Run run;
+    std::optional<qint64> requestedAt;
     std::optional<qint64> shownAt;
     QElapsedTimer clock;
+    const QMetaObject::Connection requested =
+        QObject::connect(&front, &BeaconFront::loginPageRequested, &front, [&] {
+            if (!requestedAt)
+                requestedAt = clock.elapsed();
+        });
     const QMetaObject::Connection shown =
         QObject::connect(&front, &BeaconFront::shown, &front, [&] {
             if (!shownAt)
@@ -69,6 +76,7 @@ std::optional<Run> Measure(Program& program, BeaconFront& front, int sampleMs, i
     clock.start();
     process.start();
     if (!process.waitForStarted(10000)) {
+        QObject::disconnect(requested);
         QObject::disconnect(shown);
         return std::nullopt;
     }
@@ -82,12 +90,14 @@ std::optional<Run> Measure(Program& program, BeaconFront& front, int sampleMs, i
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
                                             static_cast<int>(next.remainingTime()));
     }
+    QObject::disconnect(requested);
     QObject::disconnect(shown);
     tree.sampleResidentKiB();
     tree.killRemaining();
     process.waitForFinished(5000);
     if (!shownAt)
         return std::nullopt;
+    run.requestedMs = requestedAt.value_or(-1);
     run.shownMs = *shownAt;
     return run;
 }
@@ -182,7 +192,7 @@ int main(int argc, char* argv[]) {
         programs[1].arguments << QStringLiteral("--persistent-profile");
     programs[1].arguments << loginPage;
 
-    QList<qint64> shown[2], rss[2];
+    QList<qint64> requested[2], shown[2], rss[2];
     // Round 0 warms the disk cache and each home; it is not counted.
     for (int round = 0; round <= runCount; ++round) {
         for (int which = 0; which < 2; ++which) {
@@ -193,9 +203,11 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             out << (round ? QStringLiteral("run %1").arg(round) : QStringLiteral("warm-up")) << "  "
-                << programs[which].name << ": " << run->shownMs << " ms, peak resident "
+                << programs[which].name << ": page asked for at " << run->requestedMs
+                << " ms, shown at " << run->shownMs << " ms, peak resident "
                 << run->peakRssKiB / 1024 << " MiB" << Qt::endl;
             if (round) {
+                requested[which].append(run->requestedMs);
                 shown[which].append(run->shownMs);
                 rss[which].append(run->peakRssKiB);
             }
@@ -214,6 +226,7 @@ int main(int argc, char* argv[]) {
             << QString::number(floor / unit).rightJustified(12) << suffix << "   "
             << QString::number(double(mine) / double(floor), 'f', 2) << Qt::endl;
     };
+    row(QStringLiteral("page asked for"), requested, 1, QStringLiteral(" ms"));
     row(QStringLiteral("shown"), shown, 1, QStringLiteral(" ms"));
     row(QStringLiteral("peak resident"), rss, 1024, QStringLiteral(" MiB"));
     return 0;
