@@ -134,6 +134,7 @@ private slots:
     void settingsMenu();
     void routedKeysGoToPage();
     void minimiseButton();
+    void pageScriptDialogsShow();
     void closeCancelledKeepsRunning();
     void closeConfirmedStopsAnnouncementsAndEnds();
 
@@ -358,6 +359,13 @@ void TestFormMain::minimiseButton() {
     FormMain->setWindowState(FormMain->windowState() & ~Qt::WindowMinimized);
     FormMain->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(FormMain));
+}
+
+void TestFormMain::pageScriptDialogsShow() {
+    const auto box = AnswerNextMessageBox(QMessageBox::Ok);
+    FormMain->NewFrame->embeddedwb->page()->runJavaScript(QStringLiteral("alert('Server 12')"));
+    QTRY_VERIFY(box->seen);
+    QVERIFY(box->text.contains(QStringLiteral("Server 12")));
 }
 
 void TestFormMain::closeCancelledKeepsRunning() {
