@@ -83,6 +83,16 @@ bool Xdotool(const QStringList& arguments) {
     return ended && process.exitCode() == 0;
 }
 
+// The window manager's view of a window: the named properties as xprop prints them.
+QString WindowProperties(const QWidget* window, const QStringList& names) {
+    QProcess process;
+    process.start(QStringLiteral("xprop"),
+                  QStringList{QStringLiteral("-id"), QString::number(window->winId())} + names);
+    if (!process.waitForFinished(10000))
+        process.kill();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
 QStringList DragArguments(QPoint from, QPoint by, const QString& button,
                           const QString& heldKey = {}) {
     const auto point = [](QPoint p) {
@@ -169,6 +179,17 @@ void TestFormMain::opensMaximisedToWorkArea() {
     QTRY_VERIFY(FormMain->isMaximized());
     QTRY_COMPARE(FormMain->frameGeometry(), WorkArea());
     QCOMPARE(FormMain->windowTitle(), QStringLiteral("QuellArdenfall"));
+    // Borderless, and a window of its own on the taskbar.
+    const QString properties = WindowProperties(
+        FormMain, {QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("_NET_WM_STATE"),
+                   QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("WM_TRANSIENT_FOR")});
+    QVERIFY2(properties.contains(QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0")),
+             qPrintable(properties));
+    QVERIFY2(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL")),
+             qPrintable(properties));
+    QVERIFY2(!properties.contains(QStringLiteral("SKIP_TASKBAR")), qPrintable(properties));
+    QVERIFY2(properties.contains(QStringLiteral("WM_TRANSIENT_FOR:  not found")),
+             qPrintable(properties));
     QCOMPARE(FormMain->NewFrame->embeddedwb->url().toString(QUrl::FullyEncoded), GameUrl());
 
     // The title bar's buttons keep their places from the right edge; the frame fills the rest.
