@@ -45,6 +45,9 @@ void removeLinksIn(const QString& folder, const QString& exe, bool unpin) {
 } // namespace
 
 QString GetLinkTarget(const QString& link) {
+    // Only regular files: opening a named pipe would wait for a writer that never comes.
+    if (!QFileInfo(link).isFile())
+        return {};
     QFile file(link);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxEntrySize)
         return {};

@@ -11,6 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 const char deleteTreeSwitch[] = "--delete-tree";
@@ -48,6 +55,7 @@ private slots:
     void links_data();
     void links();
     void startMenuFolderAndEntriesGoByName();
+    void specialFileNamedLikeAnEntryIsNotRead();
     void isEmptyDirectory_data();
     void isEmptyDirectory();
     void deleteTreeNeverLeavesTheTree_data();
@@ -185,6 +193,31 @@ void tst_UnInstallFiles::startMenuFolderAndEntriesGoByName() {
     RemoveStartMenuLinks(exe);
     RemoveRegistryEntries();
     QCOMPARE(tree(home.path()), expected);
+}
+
+void tst_UnInstallFiles::specialFileNamedLikeAnEntryIsNotRead() {
+    // Reading a named pipe waits for a writer that never comes.
+    TestHome home;
+    QVERIFY(QDir().mkpath(home.desktop()));
+    const QString pipe = home.desktop() + QStringLiteral("/pipe.desktop");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    const QString exe = home.file(QStringLiteral(".local/share/Quell/vyrn/vyrn.exe"));
+    const auto done = std::make_shared<std::atomic_bool>(false);
+    const auto target = std::make_shared<QString>();
+    std::thread([pipe, exe, done, target] {
+        *target = GetLinkTarget(pipe);
+        RemoveDesktopLinks(exe);
+        *done = true;
+    }).detach();
+    const bool finished = QTest::qWaitFor([&] { return done->load(); }, 5000);
+    // Releases a reader that hangs, so that the failure below is all that remains.
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    QVERIFY(finished);
+    QCOMPARE(*target, QString());
+    QVERIFY(QFileInfo::exists(pipe));
 }
 
 void tst_UnInstallFiles::isEmptyDirectory_data() {
