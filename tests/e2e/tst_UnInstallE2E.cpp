@@ -52,16 +52,22 @@ QString xdotool(const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// The visible windows of `pid`, those named `name` when it is given.
+QStringList visibleWindows(qint64 pid, const QString& name = QString()) {
+    QStringList arguments{QStringLiteral("search"), QStringLiteral("--all"),
+                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(pid)};
+    arguments << QStringLiteral("--name")
+              << (name.isEmpty() ? QStringLiteral(".*")
+                                 : QLatin1Char('^') + name + QLatin1Char('$'));
+    return xdotool(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // The visible question window of `pid` other than `previous`; empty when none shows in time.
 QString waitQuestion(qint64 pid, const QString& previous = QString()) {
     QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
-        const QStringList windows =
-            xdotool({QStringLiteral("search"), QStringLiteral("--all"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-                     QStringLiteral("--name"), QLatin1Char('^') + caption + QLatin1Char('$')})
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& window : windows) {
+        for (const QString& window : visibleWindows(pid, caption)) {
             if (window != previous)
                 return window;
         }
@@ -172,6 +178,8 @@ void tst_UnInstallE2E::uninstall() {
     for (const bool ok : answers) {
         window = waitQuestion(uninstaller.processId(), window);
         QVERIFY2(!window.isEmpty(), "no question shown");
+        // No window of the launcher, only the box.
+        QCOMPARE(visibleWindows(uninstaller.processId()), QStringList{window});
         answer(window, ok);
     }
     QVERIFY2(uninstaller.waitForFinished(30000), "more questions than expected, or no end");
