@@ -79,12 +79,16 @@ QString waitQuestion(qint64 pid, const QString& previous = QString()) {
 // Cancel is the default button, so Return declines; OK is the other button, one Tab away.
 // The keys go through the server's input (XTEST) to the activated window: keys sent to a window
 // that closes on the press leave the key held down, and its repeats would answer the next box.
-void answer(const QString& window, bool ok) {
+// False, with nothing typed, when the box could not be given the keyboard.
+bool answer(const QString& window, bool ok) {
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    if (xdotool({QStringLiteral("getwindowfocus")}) != window)
+        return false;
     if (ok)
         xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
     else
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    return true;
 }
 
 } // namespace
@@ -180,7 +184,7 @@ void tst_UnInstallE2E::uninstall() {
         QVERIFY2(!window.isEmpty(), "no question shown");
         // No window of the launcher, only the box.
         QCOMPARE(visibleWindows(uninstaller.processId()), QStringList{window});
-        answer(window, ok);
+        QVERIFY(answer(window, ok));
     }
     QVERIFY2(uninstaller.waitForFinished(30000), "more questions than expected, or no end");
     QCOMPARE(uninstaller.exitStatus(), QProcess::NormalExit);
