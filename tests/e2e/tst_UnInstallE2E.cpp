@@ -1,5 +1,6 @@
 #include "common/Application.h"
 
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QCoreApplication>
@@ -16,31 +17,16 @@ namespace {
 
 const QString caption = QStringLiteral("卸载提示");
 
-void writeFile(const QString& path, const QByteArray& content = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(content);
-}
-
 QByteArray desktopEntry(const QString& program) {
     return "[Desktop Entry]\nType=Application\nName=QuellArdenfall\nExec=\"" + program.toUtf8() +
            "\"\n";
 }
 
-// Every entry below `root` but the caches, links not followed; folders end in "/".
-QStringList tree(const QString& root) {
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString relative = QDir(root).relativeFilePath(info.filePath());
-        if (relative.startsWith(QLatin1String(".cache")))
-            continue;
-        entries << (info.isDir() && !info.isSymLink() ? relative + QLatin1Char('/') : relative);
-    }
-    entries.sort();
+// Every entry below `root` but the caches the web engine writes.
+QStringList treeWithoutCaches(const QString& root) {
+    QStringList entries = fileTree(root);
+    entries.removeIf(
+        [](const QString& entry) { return entry.startsWith(QLatin1String(".cache")); });
     return entries;
 }
 
@@ -160,7 +146,7 @@ void tst_UnInstallE2E::uninstall() {
               desktopEntry(exe));
     writeFile(home.file(QStringLiteral(".config/autostart/Other.desktop")),
               desktopEntry(QStringLiteral("/bin/true")));
-    const QStringList before = tree(home.path());
+    const QStringList before = treeWithoutCaches(home.path());
 
     QProcess otherInstance;
     if (otherRunning) {
@@ -192,7 +178,7 @@ void tst_UnInstallE2E::uninstall() {
 
     if (!removes) {
         QTest::qWait(500);
-        QCOMPARE(tree(home.path()), before);
+        QCOMPARE(treeWithoutCaches(home.path()), before);
         if (otherRunning) {
             QCOMPARE(otherInstance.state(), QProcess::Running);
             otherInstance.kill();
@@ -218,7 +204,7 @@ void tst_UnInstallE2E::uninstall() {
     for (const QString& gone : removed)
         QVERIFY2(expected.removeOne(gone), qPrintable(gone));
     // The script finishes after the program has ended, and removes itself too.
-    QTRY_COMPARE_WITH_TIMEOUT(tree(home.path()), expected, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(treeWithoutCaches(home.path()), expected, 20000);
 }
 
 QTEST_GUILESS_MAIN(tst_UnInstallE2E)

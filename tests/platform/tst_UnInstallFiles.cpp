@@ -1,6 +1,7 @@
 #include "common/Application.h"
 #include "uninstall/uUnInstall.h"
 
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -22,29 +23,8 @@ namespace {
 
 const char deleteTreeSwitch[] = "--delete-tree";
 
-void writeFile(const QString& path, const QByteArray& content = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(content);
-}
-
 QByteArray desktopEntry(const QString& exec) {
     return "[Desktop Entry]\nType=Application\nName=QuellArdenfall\nExec=" + exec.toUtf8() + "\n";
-}
-
-// Every entry below `root`, links not followed, as sorted relative paths; folders end in "/".
-QStringList tree(const QString& root) {
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString relative = QDir(root).relativeFilePath(info.filePath());
-        entries << (info.isDir() && !info.isSymLink() ? relative + QLatin1Char('/') : relative);
-    }
-    entries.sort();
-    return entries;
 }
 
 } // namespace
@@ -133,7 +113,7 @@ void tst_UnInstallFiles::links() {
         writeFile(home.file(file));
     if (!folder.isEmpty())
         QVERIFY(QDir().mkpath(home.file(folder)));
-    const QStringList before = tree(home.path());
+    const QStringList before = fileTree(home.path());
 
     const QString exe = home.file(QStringLiteral(".local/share/Quell/vyrn/vyrn.exe"));
     RemoveDesktopLinks(exe);
@@ -142,7 +122,7 @@ void tst_UnInstallFiles::links() {
     QStringList expected = before;
     if (removed)
         expected.removeOne(entry);
-    QCOMPARE(tree(home.path()), expected);
+    QCOMPARE(fileTree(home.path()), expected);
 }
 
 void tst_UnInstallFiles::startMenuFolderAndEntriesGoByName() {
@@ -187,12 +167,12 @@ void tst_UnInstallFiles::startMenuFolderAndEntriesGoByName() {
         QStringLiteral("tmp/"),
     };
     expected.sort();
-    QCOMPARE(tree(home.path()), expected);
+    QCOMPARE(fileTree(home.path()), expected);
 
     // Nothing left to remove is no fault.
     RemoveStartMenuLinks(exe);
     RemoveRegistryEntries();
-    QCOMPARE(tree(home.path()), expected);
+    QCOMPARE(fileTree(home.path()), expected);
 }
 
 void tst_UnInstallFiles::specialFileNamedLikeAnEntryIsNotRead() {
@@ -297,7 +277,7 @@ void tst_UnInstallFiles::deleteTreeNeverLeavesTheTree() {
     DeleteDirectoryTree(dir.filePath(target));
 
     left.sort();
-    QCOMPARE(tree(base.path()), left);
+    QCOMPARE(fileTree(base.path()), left);
 }
 
 void tst_UnInstallFiles::deleteTreeOfEmptyPathDeletesNothing() {
@@ -308,7 +288,7 @@ void tst_UnInstallFiles::deleteTreeOfEmptyPathDeletesNothing() {
     QVERIFY(QDir::setCurrent(base.path()));
     DeleteDirectoryTree(QString());
     QDir::setCurrent(previous);
-    QCOMPARE(tree(base.path()), QStringList{QStringLiteral("keep")});
+    QCOMPARE(fileTree(base.path()), QStringList{QStringLiteral("keep")});
 }
 
 void tst_UnInstallFiles::undeletableEntryKeepsTheFoldersAboveIt() {
@@ -348,7 +328,7 @@ void tst_UnInstallFiles::undeletableEntryKeepsTheFoldersAboveIt() {
 
     QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("tree/mid/locked")), open));
     QCOMPARE(
-        tree(base.path()),
+        fileTree(base.path()),
         QStringList({QStringLiteral("helper"), QStringLiteral("tree/"), QStringLiteral("tree/mid/"),
                      QStringLiteral("tree/mid/locked/"), QStringLiteral("tree/mid/locked/stays")}));
 }

@@ -1,5 +1,6 @@
 #include "uninstall/uUnInstall.h"
 
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -13,32 +14,6 @@
 namespace {
 
 const QString scriptName = QStringLiteral("~wzuninstmyself.sh");
-
-void writeFile(const QString& path, const QByteArray& content = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every entry below `root`, links not followed, as sorted relative paths; folders end in "/".
-QStringList tree(const QString& root) {
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString relative = QDir(root).relativeFilePath(info.filePath());
-        entries << (info.isDir() && !info.isSymLink() ? relative + QLatin1Char('/') : relative);
-    }
-    entries.sort();
-    return entries;
-}
 
 QStringList without(QStringList entries, const QString& prefix) {
     entries.erase(std::remove_if(entries.begin(), entries.end(),
@@ -120,13 +95,13 @@ void tst_UnInstallScript::hostilePathsStayPaths() {
     writeFile(dir.filePath(QStringLiteral("keep")));
     writeFile(dir.filePath(QStringLiteral("home/keep")));
     writeFile(script, UninstallScriptText(exe, folder, script));
-    const QStringList before = tree(base.path());
+    const QStringList before = fileTree(base.path());
 
     runScript(script, base.path(), dir.filePath(QStringLiteral("home")));
 
     QStringList expected = without(before, name + QLatin1Char('/'));
     expected.removeOne(QStringLiteral("tmp ") + name + QLatin1Char('/') + scriptName);
-    QCOMPARE(tree(base.path()), expected);
+    QCOMPARE(fileTree(base.path()), expected);
 }
 
 void tst_UnInstallScript::withoutFolderOnlyTheExecutableGoes() {
@@ -140,7 +115,7 @@ void tst_UnInstallScript::withoutFolderOnlyTheExecutableGoes() {
 
     runScript(script, base.path(), base.path());
 
-    QCOMPARE(tree(base.path()),
+    QCOMPARE(fileTree(base.path()),
              QStringList({QStringLiteral("Downloads/"), QStringLiteral("Downloads/photo.jpg")}));
 }
 
@@ -155,7 +130,7 @@ void tst_UnInstallScript::retriesAreBounded() {
 
     runScript(script, base.path(), base.path());
 
-    QCOMPARE(tree(base.path()),
+    QCOMPARE(fileTree(base.path()),
              QStringList({QStringLiteral("vyrn.exe/"), QStringLiteral("vyrn.exe/inside")}));
 }
 
@@ -194,7 +169,7 @@ void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder() {
     const QString script = home.temp() + QLatin1Char('/') + scriptName;
     if (staleLink)
         QVERIFY(QFile::link(home.file(QStringLiteral("victim")), script));
-    QStringList expected = tree(home.path());
+    QStringList expected = fileTree(home.path());
     for (const QString& entry : removed)
         expected.removeOne(entry);
     expected.removeOne(QStringLiteral("tmp/") + scriptName);
@@ -202,7 +177,7 @@ void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder() {
     QCOMPARE(DeleteSelfByBatch(home.file(exe), InstallFolderPath(), home.temp()),
              TSelfRemoval::Started);
 
-    QTRY_COMPARE_WITH_TIMEOUT(tree(home.path()), expected, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(fileTree(home.path()), expected, 20000);
     QCOMPARE(readFile(home.file(QStringLiteral("victim"))), QByteArray("keep"));
 }
 
@@ -212,7 +187,7 @@ void tst_UnInstallScript::scriptThatCannotBeWrittenIsReported() {
     writeFile(exe);
     // A file where the temporary folder should be.
     writeFile(home.file(QStringLiteral("notafolder")));
-    const QStringList before = tree(home.path());
+    const QStringList before = fileTree(home.path());
 
     QCOMPARE(DeleteSelfByBatch(exe, InstallFolderPath(), home.file(QStringLiteral("notafolder"))),
              TSelfRemoval::ScriptNotWritten);
@@ -226,7 +201,7 @@ void tst_UnInstallScript::scriptThatCannotBeWrittenIsReported() {
     QDir::setCurrent(previous);
 
     QTest::qWait(200);
-    QCOMPARE(tree(home.path()), before);
+    QCOMPARE(fileTree(home.path()), before);
 }
 
 QTEST_GUILESS_MAIN(tst_UnInstallScript)
