@@ -5,10 +5,12 @@
 #include "launcher/LauncherRules.h"
 #include "launcher/PictureButton.h"
 #include "launcher/uFormBack.h"
+#include "platform/Folders.h"
 #include "platform/Fpu.h"
 #include "platform/WebView.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -139,9 +141,13 @@ void TFormLogin::RunCreationSequence() {
 
     browser->load(LoginPageUrl());
 
-    // Installation, desktop shortcut, update check and update completion run here, in that
-    // order. Their requests wait in a local event loop that keeps dispatching window events,
-    // so browser and window handlers may run in the middle of them.
+    // Installation copy and desktop shortcut, update check, update completion. The requests
+    // wait in a local event loop that keeps dispatching window events, so browser and window
+    // handlers may run in the middle of them.
+    CreateShortCuts(InstallCopy(platform::executablePath()));
+    if (EndsCreationSequence(CheckForUpdate(LauncherUpdateCheck(this))))
+        return;
+    CompleteUpdate(QCoreApplication::arguments(), platform::executablePath());
 
     // Loading the browser set the floating-point control word back; mask all exceptions.
     platform::setFpuControlWord(platform::BrowserFpuControlWord);

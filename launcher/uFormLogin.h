@@ -41,6 +41,9 @@ public:
     // A window closed for good (it frees itself) is never shown again.
     void setVisible(bool visible) override;
 
+    // Writes the desktop shortcut starting `AppPath`; see CreateDesktopShortCut.
+    void CreateShortCuts(const QString& AppPath);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -77,3 +77,7 @@ void CreateDesktopShortCut(const QString& AppPath) {
                                 link, &error))
         throw std::runtime_error(error.toStdString());
 }
+
+void TFormLogin::CreateShortCuts(const QString& AppPath) {
+    CreateDesktopShortCut(AppPath);
+}
