@@ -1,0 +1,208 @@
+#include "platform/FileVersion.h"
+#include "platform/Processes.h"
+
+#include "tests/support/Simulator.h"
+#include "tests/support/TestHome.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString SignTool = QStringLiteral(QUELL_BUILD_DIR "/tools/sign/quell-sign");
+
+struct ToolResult {
+    int exitCode = -1;
+    QString output;
+};
+
+ToolResult sign(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(SignTool, arguments);
+    if (!tool.waitForFinished(30000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()).trimmed()};
+}
+
+QString xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Presses the default button of the first visible window of `pid` titled `title`; false when
+// none shows within the time.
+bool dismissWindow(qint64 pid, const QString& title) {
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        const QString window =
+            xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                     QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
+                .section(QLatin1Char('\n'), 0, 0);
+        if (!window.isEmpty()) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+            xdotool({QStringLiteral("key"), QStringLiteral("--window"), window,
+                     QStringLiteral("Return")});
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+std::optional<QString> versionOf(const QString& path) {
+    const auto version = platform::readFileVersion(path);
+    if (!version)
+        return std::nullopt;
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(version->major)
+        .arg(version->minor)
+        .arg(version->release)
+        .arg(version->build);
+}
+
+QList<qint64> processesRunning(const QString& fileName) {
+    QList<qint64> pids;
+    for (const platform::ProcessInfo& process : platform::ownProcesses()) {
+        if (process.executableFileName == fileName)
+            pids.append(process.pid);
+    }
+    return pids;
+}
+
+} // namespace
+
+class tst_UpdateE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void signingTool();
+    void oldProcessHandsOverToNewVersion();
+
+private:
+    // Runs from a name of its own, so no other launcher is confused with it.
+    QString exeName() const {
+        return QStringLiteral("vyrn-update-e2e-%1.exe").arg(QCoreApplication::applicationPid());
+    }
+    QString launcherBuild(const QString& name, const QString& version);
+
+    std::unique_ptr<TestHome> m_home;
+    QString m_secret;
+    QString m_public;
+};
+
+void tst_UpdateE2E::init() {
+    m_home = std::make_unique<TestHome>();
+    m_secret = m_home->file(QStringLiteral("keys/release.key"));
+    m_public = m_home->file(QStringLiteral("keys/release.pub"));
+    QVERIFY(QDir().mkpath(m_home->file(QStringLiteral("keys"))));
+    QCOMPARE(sign({QStringLiteral("keygen"), m_secret, m_public}).exitCode, 0);
+}
+
+void tst_UpdateE2E::cleanup() {
+    for (const QString& name : QStringList{exeName(), exeName() + QStringLiteral("_update.exe")}) {
+        for (qint64 pid : processesRunning(name))
+            platform::killProcess(pid);
+    }
+    m_home.reset();
+}
+
+// A copy of the built launcher carrying `version`, signed with the test key.
+QString tst_UpdateE2E::launcherBuild(const QString& name, const QString& version) {
+    const QString path = m_home->file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!QFile::copy(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), path))
+        return {};
+    if (sign({QStringLiteral("set-version"), path, version}).exitCode != 0 ||
+        sign({QStringLiteral("sign"), m_secret, path}).exitCode != 0)
+        return {};
+    return path;
+}
+
+void tst_UpdateE2E::signingTool() {
+    const QString build = launcherBuild(QStringLiteral("out/vyrn.exe"), QStringLiteral("2.0.3.4"));
+    QVERIFY(!build.isEmpty());
+    QCOMPARE(sign({QStringLiteral("version"), build}).output, QStringLiteral("2.0.3.4"));
+    QCOMPARE(sign({QStringLiteral("verify"), build, m_public}).exitCode, 0);
+    // The version note lies inside the signed bytes: changing it afterwards is refused.
+    QCOMPARE(sign({QStringLiteral("set-version"), build, QStringLiteral("9.0.0.0")}).exitCode, 1);
+    QCOMPARE(sign({QStringLiteral("version"), build}).output, QStringLiteral("2.0.3.4"));
+
+    const QString otherSecret = m_home->file(QStringLiteral("keys/other.key"));
+    const QString otherPublic = m_home->file(QStringLiteral("keys/other.pub"));
+    QCOMPARE(sign({QStringLiteral("keygen"), otherSecret, otherPublic}).exitCode, 0);
+    QCOMPARE(sign({QStringLiteral("verify"), build, otherPublic}).exitCode, 1);
+    const QByteArray secret = [this] {
+        QFile file(m_secret);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QCOMPARE(sign({QStringLiteral("keygen"), m_secret, otherPublic}).exitCode, 1);
+    QFile kept(m_secret);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), secret);
+    QCOMPARE(kept.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+}
+
+void tst_UpdateE2E::oldProcessHandsOverToNewVersion() {
+    const QString running = launcherBuild(QStringLiteral("Program Files/Quell/") + exeName(),
+                                          QStringLiteral("1.4.0.0"));
+    const QString offered =
+        launcherBuild(QStringLiteral("server/new.exe"), QStringLiteral("1.5.0.0"));
+    QVERIFY(!running.isEmpty() && !offered.isEmpty());
+    const QString update = running + QStringLiteral("_update.exe");
+
+    Simulator sim;
+    QVERIFY2(sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.0"),
+                        QStringLiteral("--update-file"), offered}),
+             qPrintable(sim.errorString()));
+    sim.pointHostsHere();
+
+    QProcess old;
+    old.setProcessChannelMode(QProcess::ForwardedChannels);
+    old.start(running, {});
+    QVERIFY(old.waitForStarted(10000));
+    QVERIFY2(dismissWindow(old.processId(), QStringLiteral("QuellArdenfall")),
+             "no update message from the old process");
+    QVERIFY(old.waitForFinished(60000));
+    QCOMPARE(old.exitStatus(), QProcess::NormalExit);
+
+    // The new process takes the old name and runs on under it.
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() &&
+           (QFile::exists(update) || versionOf(running) != QStringLiteral("1.5.0.0")))
+        QTest::qWait(100);
+    QCOMPARE(versionOf(running), std::optional<QString>(QStringLiteral("1.5.0.0")));
+    QVERIFY(!QFile::exists(update));
+    QVERIFY(!QFile::exists(running + QStringLiteral(".ini")));
+    QCOMPARE(processesRunning(exeName()).size(), 1);
+    QVERIFY(processesRunning(exeName() + QStringLiteral("_update.exe")).isEmpty());
+
+    // Both processes installed themselves; the new one last.
+    const QString installed = m_home->data() + QStringLiteral("/Quell/vyrn/vyrn.exe");
+    QCOMPARE(versionOf(installed), std::optional<QString>(QStringLiteral("1.5.0.0")));
+    QVERIFY(QFile::exists(m_home->desktop() + QStringLiteral("/QuellArdenfall.desktop")));
+
+    const QList<SimRequest> downloads = sim.requests(QStringLiteral("/Quell/vyrn/Quell"));
+    QCOMPARE(downloads.size(), 1);
+    // The new process asked for the version as well and found itself current.
+    QTRY_COMPARE_WITH_TIMEOUT(sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size(), 2, 30000);
+}
+
+QTEST_MAIN(tst_UpdateE2E)
+#include "tst_UpdateE2E.moc"
