@@ -31,6 +31,9 @@ bool saveShortcut(const QString& path, const ShellLink& link, QString* error = n
 // picture could be installed.
 QString installAppIcon(const QString& name, const QStringList& pictureFiles);
 
+// Removes the user's icon `name` from every size, as installAppIcon left it; other icons stay.
+void removeAppIcon(const QString& name);
+
 // Starts the program with these arguments in a session of its own, without waiting for it.
 // False when it could not be started.
 bool startDetached(const QString& program, const QStringList& arguments);

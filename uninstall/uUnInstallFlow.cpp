@@ -4,6 +4,7 @@
 #include "common/uPublicUnit.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
+#include "platform/Shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,8 @@ void RemoveRegistryEntries() {
     const QString entry = Application::Title() + QStringLiteral(".desktop");
     QFile::remove(GetCommonAppDataPath() + QStringLiteral("autostart/") + entry);
     QFile::remove(GetStartMenuPath() + entry);
+    // The icon the installation put into the user's icon theme for these entries.
+    platform::removeAppIcon(Application::Title());
 }
 
 TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,

@@ -15,6 +15,11 @@ namespace platform {
 
 namespace {
 
+QString iconThemeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QLatin1String("/icons/hicolor/");
+}
+
 // The escapes of a desktop entry's string values; a leading blank would be trimmed away.
 QString escapedValue(const QString& value) {
     QString result;
@@ -99,9 +104,7 @@ bool saveShortcut(const QString& path, const ShellLink& link, QString* error) {
 }
 
 QString installAppIcon(const QString& name, const QStringList& pictureFiles) {
-    const QString themeFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QLatin1String("/icons/hicolor/");
+    const QString themeFolder = iconThemeFolder();
     bool installed = false;
     for (const QString& picture : pictureFiles) {
         const QSize size = QImageReader(picture).size();
@@ -116,6 +119,14 @@ QString installAppIcon(const QString& name, const QStringList& pictureFiles) {
             installed = true;
     }
     return installed ? name : QString();
+}
+
+void removeAppIcon(const QString& name) {
+    const QString themeFolder = iconThemeFolder();
+    const QStringList sizes =
+        QDir(themeFolder).entryList({QStringLiteral("*x*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& size : sizes)
+        QFile::remove(themeFolder + size + QLatin1String("/apps/") + name + QLatin1String(".png"));
 }
 
 bool startDetached(const QString& program, const QStringList& arguments) {

@@ -146,6 +146,11 @@ void tst_UnInstallFiles::startMenuFolderAndEntriesGoByName() {
     writeFile(menu + title.toLower() + QStringLiteral(".desktop"));
     writeFile(autostart + title.toUpper() + QStringLiteral(".desktop"));
     writeFile(autostart + QStringLiteral("Other.desktop"));
+    // The icon the installation added goes from every size; another program's stays.
+    const QString icons = home.data() + QStringLiteral("/icons/hicolor/");
+    writeFile(icons + QStringLiteral("48x48/apps/") + title + QStringLiteral(".png"));
+    writeFile(icons + QStringLiteral("256x256/apps/") + title + QStringLiteral(".png"));
+    writeFile(icons + QStringLiteral("48x48/apps/Other.png"));
 
     const QString exe = home.file(QStringLiteral(".local/share/Quell/vyrn/vyrn.exe"));
     RemoveStartMenuLinks(exe);
@@ -158,6 +163,13 @@ void tst_UnInstallFiles::startMenuFolderAndEntriesGoByName() {
         QStringLiteral(".config/autostart/Other.desktop"),
         QStringLiteral(".local/"),
         QStringLiteral(".local/share/"),
+        QStringLiteral(".local/share/icons/"),
+        QStringLiteral(".local/share/icons/hicolor/"),
+        QStringLiteral(".local/share/icons/hicolor/256x256/"),
+        QStringLiteral(".local/share/icons/hicolor/256x256/apps/"),
+        QStringLiteral(".local/share/icons/hicolor/48x48/"),
+        QStringLiteral(".local/share/icons/hicolor/48x48/apps/"),
+        QStringLiteral(".local/share/icons/hicolor/48x48/apps/Other.png"),
         QStringLiteral(".local/share/applications/"),
         QStringLiteral(".local/share/applications/") + title + QStringLiteral(" Tools/"),
         QStringLiteral(".local/share/applications/") + title + QStringLiteral(" Tools/keep"),
