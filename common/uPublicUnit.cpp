@@ -117,6 +117,11 @@ QString GetStartMenuPath() {
     return folderWithDelimiter(platform::CSIDL_STARTMENU);
 }
 
+QString InstallFolderPath() {
+    return platform::specialFolderPath(platform::CSIDL_PROGRAM_FILES) +
+           QStringLiteral("/Quell/vyrn");
+}
+
 QString GetIniFileName() {
     const QChar separator = QDir::separator();
     QString path = GetCommonAppDataPath() + QStringLiteral("Quell");

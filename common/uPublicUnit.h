@@ -28,6 +28,9 @@ QString IncludeTrailingPathDelimiter(const QString& path);
 QString GetCommonAppDataPath();
 QString GetDesktopPath();
 QString GetStartMenuPath();
+// The program's own install folder ("Quell/vyrn" in the program files folder), without a
+// trailing delimiter.
+QString InstallFolderPath();
 // The INI file's full path; creates its two folders when missing.
 QString GetIniFileName();
 

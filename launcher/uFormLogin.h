@@ -91,8 +91,6 @@ extern QPointer<TFormLogin> FormLogin;
 
 // Installation copy, desktop shortcut and self-update: steps of the creation sequence.
 
-// "Quell/vyrn" in the program files folder, without a trailing separator.
-QString InstallFolder();
 // Copies `exeName` to "vyrn.exe" in the install folder, creating the folder when missing, and
 // returns that path. The copy is renamed into place once whole; when `exeName` is that file it
 // is left alone. A failed copy leaves the old file and is not reported.

@@ -1,6 +1,7 @@
 #include "launcher/uFormLogin.h"
 
 #include "common/Application.h"
+#include "common/uPublicUnit.h"
 #include "platform/Folders.h"
 #include "platform/Shell.h"
 
@@ -46,12 +47,8 @@ QStringList launcherIconPictures() {
 
 } // namespace
 
-QString InstallFolder() {
-    return GetSpecialFolderPath(platform::CSIDL_PROGRAM_FILES) + QLatin1String("/Quell/vyrn");
-}
-
 QString InstallCopy(const QString& exeName) {
-    const QString folder = InstallFolder();
+    const QString folder = InstallFolderPath();
     QDir().mkpath(folder);
     const QString target = folder + QLatin1String("/vyrn.exe");
     // A running executable can be replaced here, so the running installed copy is left alone

@@ -27,9 +27,6 @@ TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
                                const QString& tempFolder);
 TSelfRemoval DeleteSelfByBatch();
 
-// The program's own install folder, without a trailing delimiter.
-QString InstallFolderPath();
-
 // The script text. `folder` may be empty: then only `exe` is deleted. Every path is quoted, so no
 // character in it changes what the script does; the deletion is retried `retries` times, a
 // second apart, while `exe` still exists.

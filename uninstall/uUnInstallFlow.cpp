@@ -62,11 +62,6 @@ QString folderToRemove(const QString& exe, const QString& installFolder) {
 
 } // namespace
 
-QString InstallFolderPath() {
-    return platform::specialFolderPath(platform::CSIDL_PROGRAM_FILES) +
-           QStringLiteral("/Quell/vyrn");
-}
-
 void RemoveRegistryEntries() {
     const QString entry = Application::Title() + QStringLiteral(".desktop");
     QFile::remove(GetCommonAppDataPath() + QStringLiteral("autostart/") + entry);

@@ -1,3 +1,4 @@
+#include "common/uPublicUnit.h"
 #include "launcher/uFormLogin.h"
 #include "platform/Shell.h"
 #include "uninstall/uUnInstall.h"
@@ -77,7 +78,7 @@ void tst_Install::cleanup() {
 }
 
 void tst_Install::firstStartInstallsCopyAndShortcut() {
-    QCOMPARE(InstallFolder(), m_home->data() + QStringLiteral("/Quell/vyrn"));
+    QCOMPARE(InstallFolderPath(), m_home->data() + QStringLiteral("/Quell/vyrn"));
     QCOMPARE(InstallCopy(m_program), installed());
     QCOMPARE(readAll(installed()), readAll(m_program));
     QVERIFY(isExecutable(installed()));
@@ -89,7 +90,7 @@ void tst_Install::firstStartInstallsCopyAndShortcut() {
              QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
              QStringLiteral("Name=QuellArdenfall"), QStringLiteral("Comment=QuellArdenfall"),
              QStringLiteral("Exec=\"") + installed() + QLatin1Char('"'),
-             QStringLiteral("Path=") + InstallFolder() + QLatin1Char('/'),
+             QStringLiteral("Path=") + InstallFolderPath() + QLatin1Char('/'),
              QStringLiteral("Icon=QuellArdenfall")})
         QVERIFY2(entry.split(QLatin1Char('\n')).contains(line),
                  qPrintable(QString(line + QLatin1Char('\n') + entry)));
@@ -99,7 +100,7 @@ void tst_Install::firstStartInstallsCopyAndShortcut() {
 
 void tst_Install::startFromInstalledCopyLeavesItAlone() {
     InstallCopy(m_program);
-    const QString neighbour = InstallFolder() + QStringLiteral("/notes.txt");
+    const QString neighbour = InstallFolderPath() + QStringLiteral("/notes.txt");
     QVERIFY(writeAll(neighbour, "mine"));
     const ino_t inode = inodeOf(installed());
     const QByteArray bytes = readAll(installed());
@@ -108,7 +109,7 @@ void tst_Install::startFromInstalledCopyLeavesItAlone() {
     QCOMPARE(inodeOf(installed()), inode);
     QCOMPARE(readAll(installed()), bytes);
     QCOMPARE(readAll(neighbour), QByteArray("mine"));
-    QCOMPARE(QDir(InstallFolder()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(InstallFolderPath()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("notes.txt"), QStringLiteral("vyrn.exe")}));
 }
 
@@ -119,7 +120,7 @@ void tst_Install::otherCopyReplacesInstalledOne() {
     QCOMPARE(readAll(installed()), readAll(m_program));
     // Replaced by rename, not rewritten in place: a process running the old file keeps it.
     QVERIFY(inodeOf(installed()) != inode);
-    QCOMPARE(QDir(InstallFolder()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(InstallFolderPath()).entryList(QDir::Files | QDir::Hidden),
              QStringList(QStringLiteral("vyrn.exe")));
 }
 
@@ -140,7 +141,7 @@ void tst_Install::failedCopyKeepsInstalledOne() {
     QCOMPARE(InstallCopy(m_program), installed());
     if (sourceMissing) {
         QCOMPARE(readAll(installed()), QByteArray("installed"));
-        QCOMPARE(QDir(InstallFolder()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(InstallFolderPath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList(QStringLiteral("vyrn.exe")));
     } else {
         QCOMPARE(readAll(m_home->data() + QStringLiteral("/Quell")),

@@ -1,3 +1,4 @@
+#include "common/uPublicUnit.h"
 #include "uninstall/uUnInstall.h"
 
 #include "tests/support/TestFiles.h"
