@@ -3,6 +3,7 @@
 #include "launcher/uFormLogin.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/XInput.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -20,21 +21,6 @@ const QPoint LoginOffset(400, 95);
 // Points of the background picture: outside its shape, and on the banner.
 const QPoint TransparentPixel(4, 4);
 const QPoint OpaquePixel(230, 420);
-
-// Runs xdotool while this process keeps handling its events, so a press it sends reaches the
-// window before the next step.
-void Xdo(const QStringList& arguments) {
-    QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"), arguments);
-    QVERIFY2(xdo.waitForStarted(5000), "xdotool did not start");
-    QTRY_VERIFY_WITH_TIMEOUT(xdo.state() == QProcess::NotRunning, 5000);
-    QCOMPARE(xdo.exitCode(), 0);
-    QTest::qWait(50);
-}
-
-QStringList At(QPoint screen) {
-    return {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())};
-}
 
 class PressRecorder : public QWidget {
 public:
@@ -174,11 +160,11 @@ void tst_FormBack::dragWithAnyButtonCarriesTheLoginWindow() {
     const QPoint grip = start + OpaquePixel;
     const QPoint delta(140, 70);
 
-    Xdo(At(grip));
-    Xdo({QStringLiteral("mousedown"), button});
+    QVERIFY(RunXdotool(PointerTo(grip)));
+    QVERIFY(RunXdotool({QStringLiteral("mousedown"), button}));
     for (int step = 1; step <= 7; ++step)
-        Xdo(At(grip + delta * step / 7));
-    Xdo({QStringLiteral("mouseup"), button});
+        QVERIFY(RunXdotool(PointerTo(grip + delta * step / 7)));
+    QVERIFY(RunXdotool({QStringLiteral("mouseup"), button}));
 
     QTRY_COMPARE(FormBack->pos(), start + delta);
     VerifyLoginAtOffset();
@@ -204,8 +190,8 @@ void tst_FormBack::pressOnTransparentPixelReachesTheWindowBelow() {
     ShowLauncher(QPoint(200, 120));
     FormBack->raise();
 
-    Xdo(At(FormBack->pos() + TransparentPixel));
-    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(RunXdotool(PointerTo(FormBack->pos() + TransparentPixel)));
+    QVERIFY(RunXdotool({QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE(below.presses, 1);
 
     // An opaque pixel over the same window takes the press itself.
@@ -213,8 +199,8 @@ void tst_FormBack::pressOnTransparentPixelReachesTheWindowBelow() {
     FormBack->raise();
     FormBack->activateWindow();
     QTest::qWait(200);
-    Xdo(At(FormBack->pos() + OpaquePixel));
-    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(RunXdotool(PointerTo(FormBack->pos() + OpaquePixel)));
+    QVERIFY(RunXdotool({QStringLiteral("click"), QStringLiteral("1")}));
     QTest::qWait(200);
     QCOMPARE(below.presses, 1);
 }

@@ -5,6 +5,7 @@
 #include "launcher/uFormLogin.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/XInput.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -21,20 +22,6 @@ namespace {
 const QStringList NoUpdate{QStringLiteral("--current-version"), QStringLiteral("0.0.0.0")};
 
 const QPoint LoginOffset(400, 95);
-
-// Runs xdotool while this process keeps handling its events.
-void Xdo(const QStringList& arguments) {
-    QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"), arguments);
-    QVERIFY2(xdo.waitForStarted(5000), "xdotool did not start");
-    QTRY_VERIFY_WITH_TIMEOUT(xdo.state() == QProcess::NotRunning, 5000);
-    QCOMPARE(xdo.exitCode(), 0);
-    QTest::qWait(50);
-}
-
-QStringList At(QPoint screen) {
-    return {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())};
-}
 
 QWebEngineView* Browser() {
     return FormLogin->findChild<QWebEngineView*>(QStringLiteral("browser"));
@@ -204,11 +191,11 @@ void tst_FormLogin::resizeZonesShowTheirCursor() {
 
 void tst_FormLogin::rightBandResizesTheWindow() {
     const QPoint grip = FormLogin->pos() + QPoint(714, 300);
-    Xdo(At(grip));
-    Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+    QVERIFY(RunXdotool(PointerTo(grip)));
+    QVERIFY(RunXdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     for (int step = 1; step <= 6; ++step)
-        Xdo(At(grip + QPoint(10 * step, 0)));
-    Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QVERIFY(RunXdotool(PointerTo(grip + QPoint(10 * step, 0))));
+    QVERIFY(RunXdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
 
     QTRY_COMPARE(FormLogin->size(), QSize(776, 486));
     // The components keep their places; the zones follow the new edge.

@@ -4,8 +4,10 @@
 #include "game/TitleButton.h"
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
+#include "tests/support/PageScript.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/XInput.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -55,32 +57,6 @@ std::shared_ptr<SeenBox> AnswerNextMessageBox(QMessageBox::StandardButton button
     });
     timer->start(20);
     return seen;
-}
-
-QVariant Evaluate(QWebEngineView* view, const QString& script) {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return {};
-    return result;
-}
-
-// Real pointer and key input through the X server, while this process keeps handling events.
-bool Xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForStarted(5000))
-        return false;
-    const bool ended =
-        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000);
-    if (!ended)
-        process.kill();
-    process.waitForFinished(1000);
-    return ended && process.exitCode() == 0;
 }
 
 // The window manager's view of a window: the named properties as xprop prints them.
@@ -243,7 +219,7 @@ void TestFormMain::dragsOnlyWithLeftButtonAlone() {
     const QPoint start = FormMain->pos();
     const QPoint grip =
         FormMain->imgTitleMiddle->mapToGlobal(FormMain->imgTitleMiddle->rect().center());
-    QVERIFY(Xdotool(DragArguments(grip, QPoint(80, 60), button, heldKey)));
+    QVERIFY(RunXdotool(DragArguments(grip, QPoint(80, 60), button, heldKey)));
     if (moves) {
         // The move loop begins a step or so into the drag; the rest of it moves the window.
         QTRY_VERIFY(FormMain->pos().x() - start.x() >= 40 && FormMain->pos().y() - start.y() >= 30);
@@ -306,8 +282,8 @@ QWidget* TestFormMain::FocusPageField() {
         return nullptr;
     FormMain->activateWindow();
     renderWidget->setFocus();
-    Evaluate(view, QStringLiteral("var a=document.getElementById('a');a.focus();"
-                                  "a.setSelectionRange(3,3);keys=[];"));
+    EvaluateScript(view, QStringLiteral("var a=document.getElementById('a');a.focus();"
+                                        "a.setSelectionRange(3,3);keys=[];"));
     return renderWidget;
 }
 
@@ -329,7 +305,9 @@ void TestFormMain::routedKeysGoToPage() {
     // Keys the page does not use come back to the window; routed ones must stop there.
     KeyPressCounter windowKeys;
     FormMain->installEventFilter(&windowKeys);
-    const auto page = [&](const QString& script) { return Evaluate(view, script).toString(); };
+    const auto page = [&](const QString& script) {
+        return EvaluateScript(view, script).toString();
+    };
 
     // In a text field: Backspace edits it, Tab moves to the next field of the page.
     QTest::keyClick(renderWidget, Qt::Key_Backspace);

@@ -1,6 +1,7 @@
 #include "common/uPublicUnit.h"
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
+#include "tests/support/PageScript.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
 
@@ -14,19 +15,6 @@
 #include <memory>
 
 namespace {
-
-// Runs a script in the page and waits for its result.
-QVariant Evaluate(QWebEngineView* view, const QString& script) {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return {};
-    return result;
-}
 
 bool LoadAndWait(TFrameWeb* frame, const QUrl& url) {
     QSignalSpy finished(frame->embeddedwb->page(), &QWebEnginePage::loadFinished);
@@ -96,11 +84,11 @@ void TestFrameWeb::pageTitleShownInTitleLabel() {
     QVERIFY(!FormMain->Label1->text().contains(QStringLiteral("Zorbel")));
 
     QWebEngineView* view = FormMain->NewFrame->embeddedwb;
-    Evaluate(view, QStringLiteral("document.title = 'ZORBEL only in capitals'"));
+    EvaluateScript(view, QStringLiteral("document.title = 'ZORBEL only in capitals'"));
     QTRY_COMPARE(FormMain->Label1->text(), QStringLiteral("ZORBEL only in capitals"));
 
     const QString longTitle = QStringLiteral("Zorbel ") + QString(80, QLatin1Char('W'));
-    Evaluate(view, QStringLiteral("document.title = '%1'").arg(longTitle));
+    EvaluateScript(view, QStringLiteral("document.title = '%1'").arg(longTitle));
     QTRY_COMPARE(FormMain->Label1->text(),
                  QStringLiteral("Quell ") + QString(80, QLatin1Char('W')));
     QTRY_COMPARE(FormMain->Label1->width(), 200);
@@ -126,7 +114,7 @@ void TestFrameWeb::ctrlNAndContextMenuDoNothing() {
 
     QTest::keyClick(renderWidget, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(renderWidget, Qt::Key_S, Qt::ControlModifier);
-    QTRY_COMPARE(Evaluate(frame->embeddedwb, QStringLiteral("keys.join(',')")).toString(),
+    QTRY_COMPARE(EvaluateScript(frame->embeddedwb, QStringLiteral("keys.join(',')")).toString(),
                  QStringLiteral("C+s"));
 
     QTest::mouseClick(renderWidget, Qt::RightButton, {}, QPoint(50, 50));
