@@ -2,6 +2,7 @@
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/XInput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,14 +31,6 @@ QStringList treeWithoutCaches(const QString& root) {
     return entries;
 }
 
-QString xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 // The visible windows of `pid`, those named `name` when it is given.
 QStringList visibleWindows(qint64 pid, const QString& name = QString()) {
     QStringList arguments{QStringLiteral("search"), QStringLiteral("--all"),
@@ -46,7 +39,7 @@ QStringList visibleWindows(qint64 pid, const QString& name = QString()) {
     arguments << QStringLiteral("--name")
               << (name.isEmpty() ? QStringLiteral(".*")
                                  : QLatin1Char('^') + name + QLatin1Char('$'));
-    return xdotool(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return XdotoolOutput(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // The visible question window of `pid` other than `previous`; empty when none shows in time.
@@ -67,13 +60,13 @@ QString waitQuestion(qint64 pid, const QString& previous = QString()) {
 // that closes on the press leave the key held down, and its repeats would answer the next box.
 // False, with nothing typed, when the box could not be given the keyboard.
 bool answer(const QString& window, bool ok) {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    if (xdotool({QStringLiteral("getwindowfocus")}) != window)
+    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    if (XdotoolOutput({QStringLiteral("getwindowfocus")}) != window)
         return false;
     if (ok)
-        xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
+        XdotoolOutput({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
     else
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        XdotoolOutput({QStringLiteral("key"), QStringLiteral("Return")});
     return true;
 }
 

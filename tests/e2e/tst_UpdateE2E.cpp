@@ -3,6 +3,7 @@
 
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/XInput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -35,28 +36,21 @@ ToolResult sign(const QStringList& arguments) {
     return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()).trimmed()};
 }
 
-QString xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 // Presses the default button of the first visible window of `pid` titled `title`; false when
 // none shows within the time.
 bool dismissWindow(qint64 pid, const QString& title) {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         const QString window =
-            xdotool({QStringLiteral("search"), QStringLiteral("--all"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-                     QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
+            XdotoolOutput({QStringLiteral("search"), QStringLiteral("--all"),
+                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(pid), QStringLiteral("--name"),
+                           QLatin1Char('^') + title + QLatin1Char('$')})
                 .section(QLatin1Char('\n'), 0, 0);
         if (!window.isEmpty()) {
-            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-            xdotool({QStringLiteral("key"), QStringLiteral("--window"), window,
-                     QStringLiteral("Return")});
+            XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+            XdotoolOutput({QStringLiteral("key"), QStringLiteral("--window"), window,
+                           QStringLiteral("Return")});
             return true;
         }
         QTest::qWait(100);

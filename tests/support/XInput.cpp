@@ -17,6 +17,14 @@ bool RunXdotool(const QStringList& arguments) {
     return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+QString XdotoolOutput(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 QStringList PointerTo(QPoint screen) {
     return {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())};
 }
