@@ -21,6 +21,20 @@ bool isSameFile(const QString& a, const QString& b) {
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
+// True when `target` already holds `source`'s bytes and permissions.
+bool sameContent(const QString& source, const QString& target) {
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::ReadOnly) ||
+        in.size() != out.size() || in.permissions() != out.permissions())
+        return false;
+    while (!in.atEnd()) {
+        if (in.read(CopyChunkSize) != out.read(CopyChunkSize))
+            return false;
+    }
+    return true;
+}
+
 // Copies through a temporary file beside `target` that is renamed over it once complete, so
 // `target` is always either the old or the whole new file.
 void copyReplacing(const QString& source, const QString& target) {
@@ -53,7 +67,9 @@ QString InstallCopy(const QString& exeName) {
     const QString target = folder + QLatin1String("/vyrn.exe");
     // A running executable can be replaced here, so the running installed copy is left alone
     // rather than relying on the system to refuse.
-    if (!isSameFile(exeName, target))
+    // An identical copy is not written again: a write and sync of the whole program on every
+    // start from outside the install folder would only slow the start.
+    if (!isSameFile(exeName, target) && !sameContent(exeName, target))
         copyReplacing(exeName, target);
     return target;
 }

@@ -47,6 +47,7 @@ private slots:
     void cleanup();
     void firstStartInstallsCopyAndShortcut();
     void startFromInstalledCopyLeavesItAlone();
+    void identicalCopyIsNotWrittenAgain();
     void otherCopyReplacesInstalledOne();
     void failedCopyKeepsInstalledOne_data();
     void failedCopyKeepsInstalledOne();
@@ -111,6 +112,18 @@ void tst_Install::startFromInstalledCopyLeavesItAlone() {
     QCOMPARE(readAll(neighbour), QByteArray("mine"));
     QCOMPARE(QDir(InstallFolderPath()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("notes.txt"), QStringLiteral("vyrn.exe")}));
+}
+
+void tst_Install::identicalCopyIsNotWrittenAgain() {
+    InstallCopy(m_program);
+    const ino_t inode = inodeOf(installed());
+    QCOMPARE(InstallCopy(m_program), installed());
+    QCOMPARE(inodeOf(installed()), inode);
+    // Same bytes but not executable: replaced.
+    QVERIFY(QFile::setPermissions(installed(), QFile::ReadOwner | QFile::WriteOwner));
+    InstallCopy(m_program);
+    QVERIFY(inodeOf(installed()) != inode);
+    QCOMPARE(QFileInfo(installed()).permissions(), QFileInfo(m_program).permissions());
 }
 
 void tst_Install::otherCopyReplacesInstalledOne() {
