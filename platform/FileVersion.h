@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,5 +19,9 @@ struct FileVersion {
 // The version note of the executable file at `path`; none for a file without one, a truncated
 // or foreign file, a folder or a file that cannot be read.
 std::optional<FileVersion> readFileVersion(const QString& path);
+
+// File offsets of the four numbers of every version note in the file at `path`, in file order;
+// empty where readFileVersion finds none.
+QList<qint64> versionNoteOffsets(const QString& path);
 
 } // namespace platform
