@@ -11,19 +11,21 @@ std::atomic_bool terminated{false};
 
 namespace Application {
 
-QString Title() { return QStringLiteral("QuellArdenfall"); }
+QString Title() {
+    return QStringLiteral("QuellArdenfall");
+}
 
-void Terminate()
-{
+void Terminate() {
     terminated = true;
     // quit() does nothing while no loop runs, so it is queued for when one does.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-bool Terminated() { return terminated; }
+bool Terminated() {
+    return terminated;
+}
 
-int Run(QWidget* mainForm)
-{
+int Run(QWidget* mainForm) {
     if (!mainForm)
         return 0;
     mainForm->show();

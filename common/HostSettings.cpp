@@ -4,8 +4,7 @@
 
 namespace {
 
-QString hostSetting(const char* variable, const char* builtIn)
-{
+QString hostSetting(const char* variable, const char* builtIn) {
     const QString fromEnvironment = qEnvironmentVariable(variable);
     return fromEnvironment.isEmpty() ? QString::fromUtf8(builtIn) : fromEnvironment;
 }
@@ -13,16 +12,22 @@ QString hostSetting(const char* variable, const char* builtIn)
 } // namespace
 
 namespace HostSettings {
-QString GameSiteHost() { return hostSetting("GameSiteHost", QUELL_GAME_SITE_HOST); }
-QString PaySiteHost() { return hostSetting("PaySiteHost", QUELL_PAY_SITE_HOST); }
-QString ForumHost() { return hostSetting("ForumHost", QUELL_FORUM_HOST); }
-QString ServiceSiteHost()
-{
+QString GameSiteHost() {
+    return hostSetting("GameSiteHost", QUELL_GAME_SITE_HOST);
+}
+QString PaySiteHost() {
+    return hostSetting("PaySiteHost", QUELL_PAY_SITE_HOST);
+}
+QString ForumHost() {
+    return hostSetting("ForumHost", QUELL_FORUM_HOST);
+}
+QString ServiceSiteHost() {
     return hostSetting("ServiceSiteHost", QUELL_SERVICE_SITE_HOST);
 }
-QString DownloadHost() { return hostSetting("DownloadHost", QUELL_DOWNLOAD_HOST); }
-QString PopupServiceHost()
-{
+QString DownloadHost() {
+    return hostSetting("DownloadHost", QUELL_DOWNLOAD_HOST);
+}
+QString PopupServiceHost() {
     return hostSetting("PopupServiceHost", QUELL_POPUP_SERVICE_HOST);
 }
 } // namespace HostSettings

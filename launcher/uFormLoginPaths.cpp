@@ -3,10 +3,11 @@
 #include "platform/FileVersion.h"
 #include "platform/Folders.h"
 
-QString GetSpecialFolderPath(int id) { return platform::specialFolderPath(id); }
+QString GetSpecialFolderPath(int id) {
+    return platform::specialFolderPath(id);
+}
 
-QString GetFileVersionStr()
-{
+QString GetFileVersionStr() {
     const auto version = platform::readFileVersion(platform::executablePath());
     if (!version)
         return QStringLiteral("0.0.0.0");

@@ -2,8 +2,7 @@
 
 #include <QDir>
 
-TestHome::TestHome()
-{
+TestHome::TestHome() {
     const QString tmp = file(QStringLiteral("tmp"));
     QDir().mkpath(tmp);
     set("HOME", path());
@@ -14,8 +13,7 @@ TestHome::TestHome()
     set("TMPDIR", tmp);
 }
 
-TestHome::~TestHome()
-{
+TestHome::~TestHome() {
     for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
         if (it->second.isNull())
             qunsetenv(it->first.constData());
@@ -24,13 +22,12 @@ TestHome::~TestHome()
     }
 }
 
-QString TestHome::file(const QString& relative) const
-{
+QString TestHome::file(const QString& relative) const {
     return m_dir.filePath(relative);
 }
 
-void TestHome::set(const char* name, const QString& value)
-{
-    m_saved.append({QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
+void TestHome::set(const char* name, const QString& value) {
+    m_saved.append(
+        {QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
     qputenv(name, value.toUtf8());
 }
