@@ -89,9 +89,18 @@ void tst_Processes::detachedStartIsIdleSessionLeaderWithNothingInherited() {
     QCOMPARE(fields.at(16).toInt(), 19);                           // nice value
     QVERIFY(fields.at(1).toLongLong() != currentProcessId());      // not our child
 
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(*pid));
-    QCOMPARE(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-             QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    // Waited for: right after exec the program may still hold a file of its own start-up (its
+    // locale) for a moment; a leaked file of ours would stay open for good. A fresh QDir each
+    // time, as QDir keeps its first listing.
+    const QString fdFolder = QStringLiteral("/proc/%1/fd").arg(*pid);
+    const auto openFiles = [&] {
+        return QDir(fdFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(
+        openFiles(), QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}),
+        5000);
+    const QDir fds(fdFolder);
     for (const QString& fd : {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")})
         QCOMPARE(QFile::symLinkTarget(fds.filePath(fd)), QStringLiteral("/dev/null"));
     ::close(inheritable);
