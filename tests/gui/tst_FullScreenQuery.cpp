@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -14,12 +15,28 @@ QRect screenRect() {
     return QGuiApplication::primaryScreen()->geometry();
 }
 
-// Shows the window and waits until the window manager has made it the active one.
+// The window the window manager reports as active; 0 when there is none.
+WId activeWindow() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    if (!xprop.waitForFinished(5000))
+        return 0;
+    const QString printed = QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype at = printed.lastIndexOf(QLatin1String("0x"));
+    bool ok = false;
+    const WId id = at < 0 ? 0 : printed.mid(at + 2).toULongLong(&ok, 16);
+    return ok ? id : 0;
+}
+
+// Shows the window and waits until the window manager has made it the active one (Qt may see
+// the activation before the window manager has announced it, right after the manager starts).
 bool bringToFront(QWidget& window) {
     window.show();
     window.raise();
     window.activateWindow();
-    return QTest::qWaitForWindowActive(&window, 5000);
+    return QTest::qWaitForWindowActive(&window, 5000) &&
+           QTest::qWaitFor([&] { return activeWindow() == window.winId(); }, 5000);
 }
 
 std::unique_ptr<QWidget> borderless(const QRect& geometry) {
@@ -69,7 +86,7 @@ void tst_FullScreenQuery::windowInFront() {
     QVERIFY(bringToFront(*window));
     if (kind == QLatin1String("maximised"))
         QTRY_VERIFY(window->isMaximized());
-    QTRY_COMPARE_WITH_TIMEOUT(IsFullScreenForeground(), fullScreen, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(IsFullScreenForeground(), fullScreen, 5000);
     // Asked again, the answer stays: the query keeps no state and changes nothing.
     QCOMPARE(IsFullScreenForeground(), fullScreen);
 }
@@ -80,7 +97,7 @@ void tst_FullScreenQuery::smallWindowOwnedByFullScreenOne() {
     QDialog popup(owner.get(), Qt::FramelessWindowHint);
     popup.setGeometry(200, 200, 240, 120);
     QVERIFY(bringToFront(popup));
-    QTRY_COMPARE_WITH_TIMEOUT(IsFullScreenForeground(), true, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(IsFullScreenForeground(), true, 5000);
 }
 
 void tst_FullScreenQuery::smallWindowOwnedByOrdinaryOne() {
@@ -89,7 +106,7 @@ void tst_FullScreenQuery::smallWindowOwnedByOrdinaryOne() {
     QDialog popup(owner.get(), Qt::FramelessWindowHint);
     popup.setGeometry(200, 200, 240, 120);
     QVERIFY(bringToFront(popup));
-    QTRY_COMPARE_WITH_TIMEOUT(IsFullScreenForeground(), false, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(IsFullScreenForeground(), false, 5000);
 }
 
 QTEST_MAIN(tst_FullScreenQuery)
