@@ -175,10 +175,11 @@ void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int p
     if (!resource.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = resource.readAll();
-    const QString path =
-        IncludeTrailingPathDelimiter(platform::tempFolderPath()) + QStringLiteral("~vyrn.png");
+    // No temporary folder (TMPDIR naming a missing one) must not mean the root folder.
+    const QString folder = platform::tempFolderPath();
     QImage picture;
-    if (WriteWholeFile(path, bytes))
+    const QString path = IncludeTrailingPathDelimiter(folder) + QStringLiteral("~vyrn.png");
+    if (!folder.isEmpty() && WriteWholeFile(path, bytes))
         picture.load(path, "PNG");
     // An unwritable temporary folder does not cost the picture.
     if (picture.isNull())

@@ -12,11 +12,12 @@ enum SpecialFolderId : int {
     CSIDL_PROGRAM_FILES = 0x26,
 };
 
-// The folder's path without a trailing separator. Never empty: a folder the system cannot
-// name falls back to the temporary folder, so callers never write relative to the root.
+// The folder's path without a trailing separator. A folder the system cannot name falls back to
+// the temporary folder.
 QString specialFolderPath(int id);
 
-// The user's temporary folder, without a trailing separator.
+// The user's temporary folder, without a trailing separator; empty when TMPDIR names a folder
+// that does not exist, so that nothing is written relative to the root instead.
 QString tempFolderPath();
 
 // The full path of the running executable.

@@ -6,6 +6,7 @@
 #include "tests/support/XInput.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
@@ -40,6 +41,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void pictureIsRewrittenToTheTemporaryFolderOnEveryStart();
+    void pictureShowsWithoutATemporaryFolder();
     void opacity_data();
     void opacity();
     void showCreatesTheLoginWindowOnceAtItsOffset();
@@ -112,6 +114,20 @@ void tst_FormBack::pictureIsRewrittenToTheTemporaryFolderOnEveryStart() {
 
     delete FormBack.data();
     QVERIFY(QFile::exists(path));
+}
+
+// A TMPDIR naming a missing folder leaves no temporary folder at all: the picture must not be
+// written relative to the root instead, and it still shows.
+void tst_FormBack::pictureShowsWithoutATemporaryFolder() {
+    const QByteArray savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", m_home->file(QStringLiteral("missing")).toUtf8());
+    FormBack = new TFormBack();
+    qputenv("TMPDIR", savedTmpDir);
+    QCOMPARE(FormBack->size(), QSize(1170, 750));
+    QVERIFY(FormBack->mask().contains(OpaquePixel));
+    delete FormBack.data();
+    QVERIFY(!QFile::exists(QStringLiteral("/~vyrn.png")));
+    QVERIFY(!QFileInfo::exists(m_home->file(QStringLiteral("missing"))));
 }
 
 void tst_FormBack::opacity_data() {
