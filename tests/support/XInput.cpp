@@ -25,6 +25,19 @@ QString XdotoolOutput(const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+quint64 ActiveWindow() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    if (!xprop.waitForFinished(5000))
+        return 0;
+    const QString printed = QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype at = printed.lastIndexOf(QLatin1String("0x"));
+    bool ok = false;
+    const quint64 id = at < 0 ? 0 : printed.mid(at + 2).toULongLong(&ok, 16);
+    return ok ? id : 0;
+}
+
 QStringList PointerTo(QPoint screen) {
     return {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())};
 }

@@ -10,5 +10,7 @@ bool RunXdotool(const QStringList& arguments);
 // Runs xdotool without handling events (for windows of other processes) and returns what it
 // printed, trimmed; empty when it did not end in time.
 QString XdotoolOutput(const QStringList& arguments);
+// The window the window manager reports as active (_NET_ACTIVE_WINDOW); 0 when none.
+quint64 ActiveWindow();
 // xdotool arguments that move the pointer to `screen`.
 QStringList PointerTo(QPoint screen);
