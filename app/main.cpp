@@ -1,5 +1,6 @@
 #include "common/Application.h"
 #include "launcher/uFormBack.h"
+#include "launcher/uFormLogin.h"
 #include "uninstall/uUnInstall.h"
 
 #include <QApplication>
@@ -36,9 +37,16 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // The engine is asked for the login page before any window is built: it starts up and
+    // fetches the page while the windows are made.
+    const QPointer<QObject> loginPage = TFormLogin::StartLoginPage();
     QApplication::setWindowIcon(LauncherIcon());
-    FormBack = new TFormBack();
-    const int result = Application::Run(FormBack);
+    const int result = Application::Run([]() -> QWidget* {
+        FormBack = new TFormBack();
+        return FormBack;
+    });
     FreeWindows();
+    // Never shown when the program ended before its windows were built.
+    delete loginPage.data();
     return result;
 }

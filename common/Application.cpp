@@ -1,6 +1,7 @@
 #include "common/Application.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -25,12 +26,17 @@ bool Terminated() {
     return terminated;
 }
 
-int Run(QWidget* mainForm) {
-    if (!mainForm)
-        return 0;
-    mainForm->show();
+int Run(std::function<QWidget*()> createMainForm) {
     if (terminated)
         return 0;
+    QTimer::singleShot(0, qApp, [createMainForm = std::move(createMainForm)] {
+        if (terminated)
+            return;
+        if (QWidget* mainForm = createMainForm())
+            mainForm->show();
+        else
+            QCoreApplication::quit();
+    });
     return QApplication::exec();
 }
 

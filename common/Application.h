@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The application object's operations that the windows share.
@@ -10,11 +12,13 @@ namespace Application {
 QString Title();
 
 // Asks the message loop to end. Also holds when called before the loop runs: Run then
-// returns right after showing the main window.
+// returns without building the main window.
 void Terminate();
 bool Terminated();
 
-// Shows the main window (when there is one) and runs the message loop until Terminate.
-int Run(QWidget* mainForm);
+// Runs the message loop until Terminate. Its first step builds the main window with
+// `createMainForm` and shows it; without one the loop ends. Work queued before Run (a page's
+// navigation) gets going before the windows are built.
+int Run(std::function<QWidget*()> createMainForm);
 
 } // namespace Application

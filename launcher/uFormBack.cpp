@@ -2,6 +2,7 @@
 
 #include "common/Application.h"
 #include "common/uPublicUnit.h"
+#include "launcher/FirstFrame.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/uFormLogin.h"
 #include "platform/Folders.h"
@@ -63,26 +64,16 @@ void TFormBack::SetLayeredPicture(const QImage& picture, int constantAlpha) {
 }
 
 void TFormBack::setVisible(bool visible) {
-    if (!visible) {
-        if (FInFormShow)
-            FHideDuringShow = true;
-        else
-            QWidget::setVisible(false);
+    if (visible && FInFormShow)
         return;
-    }
-    if (FInFormShow)
-        return;
-    if (!isVisible()) {
+    if (visible && !isVisible()) {
         if (!FCentered)
             CenterInWorkArea();
         FInFormShow = true;
-        FHideDuringShow = false;
         FormShow();
         FInFormShow = false;
-        if (FHideDuringShow)
-            return;
     }
-    QWidget::setVisible(true);
+    QWidget::setVisible(visible);
 }
 
 void TFormBack::CenterInWorkArea() {
@@ -175,14 +166,13 @@ void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int p
     if (!resource.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = resource.readAll();
-    // No temporary folder (TMPDIR naming a missing one) must not mean the root folder.
-    const QString folder = platform::tempFolderPath();
-    QImage picture;
-    const QString path = IncludeTrailingPathDelimiter(folder) + QStringLiteral("~vyrn.png");
-    if (!folder.isEmpty() && WriteWholeFile(path, bytes))
-        picture.load(path, "PNG");
-    // An unwritable temporary folder does not cost the picture.
-    if (picture.isNull())
-        picture.loadFromData(bytes, "PNG");
-    window->SetLayeredPicture(picture, LayeredConstantAlpha(percent));
+    // Shown from the resource itself: writing the file first would only delay the first frame.
+    window->SetLayeredPicture(QImage::fromData(bytes, "PNG"), LayeredConstantAlpha(percent));
+    AfterFirstFrame(window, [bytes] {
+        // No temporary folder (TMPDIR naming a missing one) must not mean the root folder.
+        const QString folder = platform::tempFolderPath();
+        if (!folder.isEmpty())
+            WriteWholeFile(IncludeTrailingPathDelimiter(folder) + QStringLiteral("~vyrn.png"),
+                           bytes);
+    });
 }

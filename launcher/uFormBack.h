@@ -25,8 +25,7 @@ public:
     void SetLayeredPicture(const QImage& picture, int constantAlpha);
     const QImage& LayeredPicture() const { return FPicture; }
 
-    // The show handler runs before the window first reaches the screen; a hide asked for
-    // meanwhile (the game entered during the login window's creation) wins over the show.
+    // The show handler runs before the window first reaches the screen.
     void setVisible(bool visible) override;
 
 protected:
@@ -50,12 +49,12 @@ private:
     // A drag by a button the system move loop does not follow: the press point in the window.
     std::optional<QPoint> FDragOffset;
     bool FInFormShow = false;
-    bool FHideDuringShow = false;
     bool FCentered = false;
 };
 
-// Writes the PNG resource `resourceName` to "~vyrn.png" in the temporary folder, loads it from
-// there and shows it in `window` with the opacity `percent` (outside 0..100 counts as 100).
+// Shows the PNG resource `resourceName` in `window` with the opacity `percent` (outside 0..100
+// counts as 100), and writes it to "~vyrn.png" in the temporary folder once the window has
+// first been drawn.
 void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int percent);
 
 extern QPointer<TFormBack> FormBack;

@@ -2,6 +2,7 @@
 
 #include "common/Application.h"
 #include "common/HostSettings.h"
+#include "launcher/FirstFrame.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/PictureButton.h"
 #include "launcher/uFormBack.h"
@@ -105,32 +106,12 @@ void TFormLogin::CreateComponents() {
 
     browser = new QWebEngineView(this);
     browser->setObjectName(QStringLiteral("browser"));
-    browserPage = new platform::WebPage(browser);
-    browser->setPage(browserPage);
     browser->setGeometry(13, 105, 665, 370);
-    platform::applyBrowserOptions(browser, {/*scrollBars=*/false, /*textSelection=*/false});
-    browserPage->setNavigationFilter(
-        [this](const QUrl& url, bool) { return !browserBeforeNavigate2(url); });
-    connect(browserPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (ok)
-            browserDocumentComplete();
-    });
+    AdoptLoginPage();
     browser->setFocus();
 }
 
 void TFormLogin::FormCreate() {
-    FCreating = true;
-    try {
-        RunCreationSequence();
-    } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, Application::Title(), QString::fromUtf8(error.what()));
-    }
-    FCreating = false;
-    if (FFreeWhenCreated)
-        deleteLater();
-}
-
-void TFormLogin::RunCreationSequence() {
     FCLoseAndFree = true;
     setWindowTitle(Application::Title());
 
@@ -139,8 +120,26 @@ void TFormLogin::RunCreationSequence() {
     setAttribute(Qt::WA_TranslucentBackground);
     UpdateInputMask();
 
-    browser->load(LoginPageUrl());
+    // Nothing of the rest is needed for the first frame, and a stalled download server must
+    // not keep the launcher off the screen.
+    AfterFirstFrame(this, [this] { RunStartupSequence(); });
+}
 
+void TFormLogin::RunStartupSequence() {
+    FCreating = true;
+    try {
+        RunStartupSteps();
+    } catch (const std::exception& error) {
+        // Over the launcher's windows, which are on the screen by now.
+        QMessageBox::critical(this, Application::Title(), QString::fromUtf8(error.what()));
+    }
+    FCreating = false;
+    emit StartupSequenceFinished();
+    if (FFreeWhenCreated)
+        deleteLater();
+}
+
+void TFormLogin::RunStartupSteps() {
     // Installation copy and desktop shortcut, update check, update completion. The requests
     // wait in a local event loop that keeps dispatching window events, so browser and window
     // handlers may run in the middle of them.

@@ -9,6 +9,7 @@
 #include <functional>
 
 class PictureButton;
+class QWebEnginePage;
 class QWebEngineView;
 namespace platform {
 class WebPage;
@@ -28,12 +29,16 @@ QUrl ForumPageUrl();
 QUrl ServicePageUrl();
 
 // The borderless window over the background picture: the login page in a browser, framed by
-// six picture buttons. Its creation runs the launcher's start-up sequence.
+// six picture buttons. Once it has first been drawn it runs the launcher's start-up sequence.
 class TFormLogin : public QWidget {
     Q_OBJECT
 public:
     explicit TFormLogin(QWidget* parent = nullptr);
     ~TFormLogin() override;
+
+    // Asks the engine for the login page before any window exists. The next login window shows
+    // that page; until then the caller owns it.
+    static QObject* StartLoginPage();
 
     // True once the game has been entered from this window.
     bool FormLoginShow = false;
@@ -44,6 +49,10 @@ public:
     // Writes the desktop shortcut starting `AppPath`; see CreateDesktopShortCut.
     void CreateShortCuts(const QString& AppPath);
 
+signals:
+    // The start-up sequence has ended, early or not.
+    void StartupSequenceFinished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -53,9 +62,13 @@ protected:
 private:
     enum class TCloseAction { caNone, caHide, caFree };
 
+    static platform::WebPage* CreateLoginPage();
+    // Shows the page started before this window, or a new one.
+    void AdoptLoginPage();
     void CreateComponents();
     void FormCreate();
-    void RunCreationSequence();
+    void RunStartupSequence();
+    void RunStartupSteps();
     void FormClose(TCloseAction& Action);
     void imgCloseClick();
     void imgMinClick();
@@ -64,15 +77,16 @@ private:
     void Image3Click();
     void Image4Click();
     // Returns true to cancel the navigation.
-    bool browserBeforeNavigate2(const QUrl& URL);
+    static bool browserBeforeNavigate2(const QUrl& URL);
+    static void EnterGameFromLoginPage();
     void EnterGame();
-    void browserDocumentComplete();
+    static void browserDocumentComplete(QWebEnginePage* page);
     void FormDragMsg(QPoint globalCursor, bool press);
     void UpdateInputMask();
 
     // When true, closing the window ends the whole application.
     bool FCLoseAndFree = true;
-    // Closing while the creation sequence waits frees the window only once creation is done.
+    // Closing while the start-up sequence waits frees the window only once the sequence is done.
     bool FCreating = false;
     bool FFreeWhenCreated = false;
     bool FClosed = false;

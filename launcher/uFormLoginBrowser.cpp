@@ -7,9 +7,20 @@
 #include "launcher/uFormBack.h"
 #include "platform/WebView.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <utility>
 
 namespace {
+
+const platform::BrowserOptions LoginBrowserOptions{/*scrollBars=*/false, /*textSelection=*/false};
+
+QPointer<platform::WebPage> StartedLoginPage;
+// The login page headed for the game before a login window existed.
+bool EnterGamePending = false;
 
 // Every input element of the document, in document order, as [type, name, value].
 const auto InputFieldsScript = QStringLiteral(
@@ -30,22 +41,58 @@ QList<InputField> InputFieldsFromScript(const QVariant& result) {
 
 } // namespace
 
+// The navigation filter and the document handler are in place before the first navigation
+// can complete, whether or not a window shows the page yet.
+platform::WebPage* TFormLogin::CreateLoginPage() {
+    auto* page = new platform::WebPage();
+    platform::applyPageOptions(page, LoginBrowserOptions);
+    page->setNavigationFilter([](const QUrl& url, bool) { return !browserBeforeNavigate2(url); });
+    connect(page, &QWebEnginePage::loadFinished, page, [page](bool ok) {
+        if (ok)
+            browserDocumentComplete(page);
+    });
+    page->load(LoginPageUrl());
+    return page;
+}
+
+QObject* TFormLogin::StartLoginPage() {
+    StartedLoginPage = CreateLoginPage();
+    return StartedLoginPage;
+}
+
+void TFormLogin::AdoptLoginPage() {
+    browserPage = StartedLoginPage ? StartedLoginPage.data() : CreateLoginPage();
+    StartedLoginPage = nullptr;
+    browserPage->setParent(browser);
+    browser->setPage(browserPage);
+    platform::applyBrowserOptions(browser, LoginBrowserOptions);
+    if (std::exchange(EnterGamePending, false))
+        QMetaObject::invokeMethod(this, &TFormLogin::EnterGame, Qt::QueuedConnection);
+}
+
 bool TFormLogin::browserBeforeNavigate2(const QUrl& URL) {
     const QString address = URL.toString(QUrl::FullyEncoded);
     if (!IsEnterGameUrl(address))
         return false;
-    FormLoginShow = true;
     SetGameUrl(address);
     // The rest waits until the browser has left its navigation handler: it opens another
     // browser and closes this one.
-    QMetaObject::invokeMethod(this, &TFormLogin::EnterGame, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, &TFormLogin::EnterGameFromLoginPage, Qt::QueuedConnection);
     return true;
+}
+
+void TFormLogin::EnterGameFromLoginPage() {
+    if (FormLogin)
+        FormLogin->EnterGame();
+    else
+        EnterGamePending = true;
 }
 
 void TFormLogin::EnterGame() {
     // Nothing opens any more once the program is ending.
     if (Application::Terminated())
         return;
+    FormLoginShow = true;
     if (!FormMain)
         FormMain = new TFormMain([] {
             if (FormBack)
@@ -58,17 +105,17 @@ void TFormLogin::EnterGame() {
         FormBack->hide();
 }
 
-void TFormLogin::browserDocumentComplete() {
-    // The callbacks may outlive this window, so they touch only the login state. A result that
-    // is not a string or list (the page went away) changes nothing.
-    browserPage->runJavaScript(QStringLiteral("document.cookie"),
-                               QWebEngineScript::ApplicationWorld, [](const QVariant& cookie) {
-                                   if (cookie.typeId() == QMetaType::QString)
-                                       SetUserCookie(cookie.toString());
-                               });
+void TFormLogin::browserDocumentComplete(QWebEnginePage* page) {
+    // The callbacks may outlive the page's window, so they touch only the login state. A result
+    // that is not a string or list (the page went away) changes nothing.
+    page->runJavaScript(QStringLiteral("document.cookie"), QWebEngineScript::ApplicationWorld,
+                        [](const QVariant& cookie) {
+                            if (cookie.typeId() == QMetaType::QString)
+                                SetUserCookie(cookie.toString());
+                        });
     if (!UserName().isEmpty())
         return;
-    browserPage->runJavaScript(
+    page->runJavaScript(
         InputFieldsScript, QWebEngineScript::ApplicationWorld, [](const QVariant& inputs) {
             const QString name = AccountNameFromInputs(InputFieldsFromScript(inputs));
             if (!name.isEmpty() && UserName().isEmpty())

@@ -86,8 +86,9 @@ auto versionKey(const platform::FileVersion& v) {
     return std::make_tuple(v.major, v.minor, v.release, v.build);
 }
 
-void showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, Application::Title(), text, QMessageBox::Ok);
+// Over `window`, which is on the screen while the update check runs.
+void showMessage(QWidget* window, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, Application::Title(), text, QMessageBox::Ok, window);
     box.exec();
 }
 
@@ -117,7 +118,9 @@ TUpdateCheck LauncherUpdateCheck(QWidget* loginWindow) {
     check.ExeName = platform::executablePath();
     check.LocalVersion = GetFileVersionStr();
     check.DownloadHost = HostSettings::DownloadHost();
-    check.ShowMessage = showMessage;
+    check.ShowMessage = [window = QPointer<QWidget>(loginWindow)](const QString& text) {
+        showMessage(window, text);
+    };
     check.ReleasePopupManager = [] {
         if (FormBack)
             FormBack->ReleasePopupManager();

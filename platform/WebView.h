@@ -44,8 +44,11 @@ struct BrowserOptions {
     bool textSelection = true;
 };
 
-// View-level host options: never a context menu; scroll bars and text selection as asked.
-// Call after the view's page is set.
+// Host options: never a context menu; scroll bars and text selection as asked. Call after the
+// view's page is set.
 void applyBrowserOptions(QWebEngineView* view, const BrowserOptions& options);
+// The page's share of them, for a page that loads before it has a view; applying them again
+// with its view adds nothing twice.
+void applyPageOptions(QWebEnginePage* page, const BrowserOptions& options);
 
 } // namespace platform

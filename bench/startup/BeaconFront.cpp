@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -92,13 +93,27 @@ void BeaconFront::serve(QTcpSocket* client) {
     const QPointer<QTcpSocket> answerTo(client);
     connect(simulator, &QTcpSocket::connected, simulator,
             [simulator, head] { simulator->write(OneShotHead(head)); });
-    connect(simulator, &QTcpSocket::disconnected, simulator, [simulator, answerTo, loginPage] {
-        const QByteArray response = simulator->readAll();
-        if (answerTo) {
-            answerTo->write(Answer(response, loginPage));
-            answerTo->disconnectFromHost();
-        }
-        simulator->deleteLater();
-    });
+    const bool drip = !m_dripPrefix.isEmpty() && target.startsWith(m_dripPrefix);
+    connect(simulator, &QTcpSocket::disconnected, simulator,
+            [simulator, answerTo, loginPage, drip] {
+                const QByteArray response = Answer(simulator->readAll(), loginPage);
+                simulator->deleteLater();
+                if (!answerTo)
+                    return;
+                if (!drip) {
+                    answerTo->write(response);
+                    answerTo->disconnectFromHost();
+                    return;
+                }
+                auto* tick = new QTimer(answerTo);
+                QObject::connect(tick, &QTimer::timeout, answerTo,
+                                 [answerTo, response, sent = 0]() mutable {
+                                     if (sent < response.size())
+                                         answerTo->write(response.mid(sent++, 1));
+                                     else
+                                         answerTo->disconnectFromHost();
+                                 });
+                tick->start(1000);
+            });
     simulator->connectToHost(QHostAddress::LocalHost, m_simulatorPort);
 }

@@ -75,10 +75,14 @@ QWebEngineScript noTextSelectionScript() {
 
 void applyBrowserOptions(QWebEngineView* view, const BrowserOptions& options) {
     view->setContextMenuPolicy(Qt::NoContextMenu);
-    QWebEnginePage* page = view->page();
+    applyPageOptions(view->page(), options);
+}
+
+void applyPageOptions(QWebEnginePage* page, const BrowserOptions& options) {
     page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, options.scrollBars);
-    if (!options.textSelection)
-        page->scripts().insert(noTextSelectionScript());
+    const QWebEngineScript script = noTextSelectionScript();
+    if (!options.textSelection && page->scripts().find(script.name()).isEmpty())
+        page->scripts().insert(script);
 }
 
 } // namespace platform

@@ -36,18 +36,28 @@ ToolResult sign(const QStringList& arguments) {
     return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()).trimmed()};
 }
 
-// Presses the default button of the first visible window of `pid` titled `title`; false when
-// none shows within the time.
+bool isDialog(const QString& window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+    return xprop.waitForFinished(5000) &&
+           xprop.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_DIALOG");
+}
+
+// Presses the default button of the first visible message box of `pid` titled `title`, which
+// shows over the launcher's windows of the same title; false when none shows within the time.
 bool dismissWindow(qint64 pid, const QString& title) {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        const QString window =
+        const QStringList windows =
             XdotoolOutput({QStringLiteral("search"), QStringLiteral("--all"),
                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                            QString::number(pid), QStringLiteral("--name"),
                            QLatin1Char('^') + title + QLatin1Char('$')})
-                .section(QLatin1Char('\n'), 0, 0);
-        if (!window.isEmpty()) {
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& window : windows) {
+            if (!isDialog(window))
+                continue;
             XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
             XdotoolOutput({QStringLiteral("key"), QStringLiteral("--window"), window,
                            QStringLiteral("Return")});

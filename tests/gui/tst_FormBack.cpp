@@ -96,12 +96,6 @@ void tst_FormBack::pictureIsRewrittenToTheTemporaryFolderOnEveryStart() {
     stale.close();
 
     FormBack = new TFormBack();
-    QFile resource(QStringLiteral(":/launcher/LoginBackImage.png"));
-    QVERIFY(resource.open(QIODevice::ReadOnly));
-    QFile written(path);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), resource.readAll());
-
     QCOMPARE(FormBack->size(), QSize(1170, 750));
     QCOMPARE(FormBack->windowTitle(), QStringLiteral("QuellArdenfall"));
     QVERIFY(!FormBack->isVisible());
@@ -112,6 +106,17 @@ void tst_FormBack::pictureIsRewrittenToTheTemporaryFolderOnEveryStart() {
     const QRect loginArea(LoginOffset, QSize(716, 486));
     QCOMPARE(FormBack->mask().intersected(loginArea), QRegion(loginArea));
 
+    // The file is written once the window is on the screen.
+    FormBack->show();
+    QFile resource(QStringLiteral(":/launcher/LoginBackImage.png"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QByteArray picture = resource.readAll();
+    const auto written = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_COMPARE(written(), picture);
+
     delete FormBack.data();
     QVERIFY(QFile::exists(path));
 }
@@ -121,10 +126,12 @@ void tst_FormBack::pictureIsRewrittenToTheTemporaryFolderOnEveryStart() {
 void tst_FormBack::pictureShowsWithoutATemporaryFolder() {
     const QByteArray savedTmpDir = qgetenv("TMPDIR");
     qputenv("TMPDIR", m_home->file(QStringLiteral("missing")).toUtf8());
-    FormBack = new TFormBack();
-    qputenv("TMPDIR", savedTmpDir);
+    ShowLauncher();
     QCOMPARE(FormBack->size(), QSize(1170, 750));
     QVERIFY(FormBack->mask().contains(OpaquePixel));
+    // Past the first frame, when the picture would have been written.
+    QTest::qWait(500);
+    qputenv("TMPDIR", savedTmpDir);
     delete FormBack.data();
     QVERIFY(!QFile::exists(QStringLiteral("/~vyrn.png")));
     QVERIFY(!QFileInfo::exists(m_home->file(QStringLiteral("missing"))));

@@ -7,28 +7,38 @@
 #include "tests/support/TestHome.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
 
-// While the start-up sequence waits for the download server, window events keep being handled:
-// the game may be entered, or the window closed, before the login window's creation returns.
+// The start-up sequence runs once the launcher's windows are on the screen. While it waits for
+// the download server, window events keep being handled: the game may be entered, or the window
+// closed, before the sequence ends.
 class tst_FormLoginSequence : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void cleanup();
+    void windowsShowWhileTheDownloadServerHangs();
+    void badVersionBoxShowsOverTheWindows();
     void gameEnteredWhileTheSequenceWaits();
     void moreEnterGameNavigationsWhileTheSequenceWaits();
     void closedWhileTheSequenceWaits();
 
 private:
-    // Shows the launcher; `duringCreation` runs every 50 ms with the login window being created
-    // until it returns true.
-    void ShowLauncher(const std::function<bool(TFormLogin*)>& duringCreation = {});
+    qsizetype VersionRequests() const {
+        return m_sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size();
+    }
+    // Shows the launcher and waits until its start-up sequence has ended; `duringSequence` runs
+    // every 50 ms meanwhile until it returns true.
+    void ShowLauncher(const std::function<bool(TFormLogin*)>& duringSequence = {},
+                      Simulator* downloadServer = nullptr);
 
     std::unique_ptr<TestHome> m_home;
     Simulator m_sim;
@@ -45,6 +55,10 @@ QList<TFormMain*> GameWindows() {
             windows.append(game);
     }
     return windows;
+}
+
+bool Exposed(QWidget* window) {
+    return window && window->windowHandle() && window->windowHandle()->isExposed();
 }
 
 bool LoginPageLoaded(TFormLogin* login) {
@@ -70,26 +84,81 @@ void tst_FormLoginSequence::cleanup() {
     QTRY_VERIFY(!FormLogin);
 }
 
-void tst_FormLoginSequence::ShowLauncher(const std::function<bool(TFormLogin*)>& duringCreation) {
+void tst_FormLoginSequence::ShowLauncher(const std::function<bool(TFormLogin*)>& duringSequence,
+                                         Simulator* downloadServer) {
+    Simulator& server = downloadServer ? *downloadServer : m_sim;
     FormBack = new TFormBack();
     QTimer probe;
-    if (duringCreation) {
+    if (duringSequence) {
         connect(&probe, &QTimer::timeout, this, [&] {
             auto* login = FormBack->findChild<TFormLogin*>();
-            if (login && duringCreation(login))
+            if (login && duringSequence(login))
                 probe.stop();
         });
         probe.start(50);
     }
-    const qint64 before = m_sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size();
+    const qint64 before = server.requests(QStringLiteral("/Quell/vyrn/app.ini")).size();
     FormBack->show();
+    QVERIFY(FormLogin);
+    QSignalSpy finished(FormLogin, &TFormLogin::StartupSequenceFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
     // The sequence did wait for the version file.
-    QCOMPARE(m_sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size(), before + 1);
+    QCOMPARE(server.requests(QStringLiteral("/Quell/vyrn/app.ini")).size(), before + 1);
+}
+
+// A download server that takes the version request and never answers: the windows are up while
+// the update check waits.
+void tst_FormLoginSequence::windowsShowWhileTheDownloadServerHangs() {
+    Simulator hanging;
+    QVERIFY2(hanging.start({QStringLiteral("--route-hang"), QStringLiteral("/Quell/vyrn/app.ini")}),
+             qPrintable(hanging.errorString()));
+    hanging.pointHostsHere();
+    bool shownWhileWaiting = false;
+    ShowLauncher(
+        [&](TFormLogin* login) {
+            if (hanging.requests(QStringLiteral("/Quell/vyrn/app.ini")).isEmpty())
+                return false;
+            shownWhileWaiting = Exposed(FormBack) && Exposed(login) && login->isVisible();
+            // A server that goes away ends the wait without the version file's time limit.
+            hanging.stop();
+            return true;
+        },
+        &hanging);
+    QVERIFY(shownWhileWaiting);
+    QVERIFY(FormBack->isVisible() && FormLogin->isVisible());
+    QVERIFY(!Application::Terminated());
+}
+
+// A version part that is not a number is reported in a box over the launcher's windows, which
+// are already on the screen and stay there.
+void tst_FormLoginSequence::badVersionBoxShowsOverTheWindows() {
+    Simulator badVersion;
+    QVERIFY2(badVersion.start({QStringLiteral("--current-version"), QStringLiteral("1.4.0.x")}),
+             qPrintable(badVersion.errorString()));
+    badVersion.pointHostsHere();
+    QString message;
+    bool overVisibleWindows = false;
+    ShowLauncher(
+        [&](TFormLogin* login) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !Exposed(box))
+                return false;
+            message = box->text();
+            overVisibleWindows = Exposed(FormBack) && Exposed(login) &&
+                                 box->windowHandle()->transientParent() == login->windowHandle();
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            return true;
+        },
+        &badVersion);
+    QCOMPARE(message, QStringLiteral("'x' is not a valid integer value"));
+    QVERIFY(overVisibleWindows);
+    QVERIFY(FormBack->isVisible() && FormLogin->isVisible());
 }
 
 void tst_FormLoginSequence::gameEnteredWhileTheSequenceWaits() {
-    ShowLauncher([](TFormLogin* login) {
-        if (!LoginPageLoaded(login))
+    const qsizetype asked = VersionRequests();
+    ShowLauncher([&](TFormLogin* login) {
+        if (!LoginPageLoaded(login) || VersionRequests() == asked)
             return false;
         login->findChild<QWebEngineView*>(QStringLiteral("browser"))
             ->page()
@@ -97,7 +166,7 @@ void tst_FormLoginSequence::gameEnteredWhileTheSequenceWaits() {
         return true;
     });
 
-    // The game window came up during the wait; the launcher's windows never showed.
+    // The game window came up during the wait, and the launcher's windows went.
     QVERIFY(FormMain);
     QVERIFY(GameUrl().contains(QStringLiteral("wd_entergame=1")));
     QVERIFY(!FormBack->isVisible());
@@ -108,9 +177,10 @@ void tst_FormLoginSequence::gameEnteredWhileTheSequenceWaits() {
 }
 
 void tst_FormLoginSequence::moreEnterGameNavigationsWhileTheSequenceWaits() {
+    const qsizetype asked = VersionRequests();
     int round = 0;
-    ShowLauncher([&round](TFormLogin* login) {
-        if (!LoginPageLoaded(login) && round == 0)
+    ShowLauncher([&](TFormLogin* login) {
+        if ((!LoginPageLoaded(login) || VersionRequests() == asked) && round == 0)
             return false;
         // Frames and the page head for the game again and again, also after the first has
         // closed the window.
@@ -132,7 +202,10 @@ void tst_FormLoginSequence::moreEnterGameNavigationsWhileTheSequenceWaits() {
 }
 
 void tst_FormLoginSequence::closedWhileTheSequenceWaits() {
-    ShowLauncher([](TFormLogin* login) {
+    const qsizetype asked = VersionRequests();
+    ShowLauncher([&](TFormLogin* login) {
+        if (VersionRequests() == asked)
+            return false;
         login->close();
         return true;
     });
