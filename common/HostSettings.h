@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// host[:port] of each operator service: the build's value, or the environment variable of
-// the same name when it is set.
+// host[:port] of each operator service: the build's value, or the environment variable named
+// like the build's cache variable (QUELL_GAME_SITE_HOST, ...) when it is set.
 namespace HostSettings {
 QString GameSiteHost();
 QString PaySiteHost();

@@ -27,8 +27,9 @@
 
 namespace {
 
-const char* const HostVariables[] = {"GameSiteHost",    "PaySiteHost",  "ForumHost",
-                                     "ServiceSiteHost", "DownloadHost", "PopupServiceHost"};
+const char* const HostVariables[] = {"QUELL_GAME_SITE_HOST", "QUELL_PAY_SITE_HOST",
+                                     "QUELL_FORUM_HOST",     "QUELL_SERVICE_SITE_HOST",
+                                     "QUELL_DOWNLOAD_HOST",  "QUELL_POPUP_SERVICE_HOST"};
 
 struct Program {
     QString name;
@@ -371,13 +372,13 @@ int main(int argc, char* argv[]) {
          {},
          nullptr},
         {QStringLiteral("download server drips"), {}, versionFile.toLatin1(), nullptr},
-        {QStringLiteral("download server refuses"), {}, {}, "DownloadHost"},
+        {QStringLiteral("download server refuses"), {}, {}, "QUELL_DOWNLOAD_HOST"},
         {QStringLiteral("game site hangs"),
          {QStringLiteral("--route-hang"), loginPath},
          {},
          nullptr},
         {QStringLiteral("game site drips"), {}, loginPath.toLatin1(), nullptr},
-        {QStringLiteral("game site refuses"), {}, {}, "GameSiteHost"},
+        {QStringLiteral("game site refuses"), {}, {}, "QUELL_GAME_SITE_HOST"},
     };
     Program launcherProgram;
     launcherProgram.name = QStringLiteral("launcher");
@@ -415,8 +416,8 @@ int main(int argc, char* argv[]) {
         const auto within = std::count_if(firstWindow[which].cbegin(), firstWindow[which].cend(),
                                           [](qint64 ms) { return ms <= 1000; });
         out << scenarios[which].name.leftJustified(26)
-            << QString(Spread(firstWindow[which], 1) + QStringLiteral(" ms")).rightJustified(22) << "   "
-            << within << "/" << runCount << " within 1 s" << Qt::endl;
+            << QString(Spread(firstWindow[which], 1) + QStringLiteral(" ms")).rightJustified(22)
+            << "   " << within << "/" << runCount << " within 1 s" << Qt::endl;
     }
     return 0;
 }

@@ -10,8 +10,9 @@
 
 namespace {
 
-const char* const hostVariables[] = {"GameSiteHost",    "PaySiteHost",  "ForumHost",
-                                     "ServiceSiteHost", "DownloadHost", "PopupServiceHost"};
+const char* const hostVariables[] = {"QUELL_GAME_SITE_HOST", "QUELL_PAY_SITE_HOST",
+                                     "QUELL_FORUM_HOST",     "QUELL_SERVICE_SITE_HOST",
+                                     "QUELL_DOWNLOAD_HOST",  "QUELL_POPUP_SERVICE_HOST"};
 
 SimRequest parseEntry(const QJsonObject& entry) {
     SimRequest request;

@@ -43,8 +43,8 @@ public:
     QUrl url(const QString& pathAndQuery) const;
     quint16 port() const { return m_port; }
 
-    // Sets GameSiteHost and the five other host variables to hostPort() in this process, and
-    // so in every process it starts from now on.
+    // Sets QUELL_GAME_SITE_HOST and the five other host variables to hostPort() in this
+    // process, and so in every process it starts from now on.
     void pointHostsHere();
 
     QString logPath() const;
