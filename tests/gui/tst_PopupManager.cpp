@@ -3,16 +3,17 @@
 #include "popup/uFormWebPopup.h"
 #include "popup/uPopupManager.h"
 
+#include "tests/support/ForeignWindow.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QWidget>
 
 #include <atomic>
 #include <stdexcept>
@@ -229,10 +230,8 @@ void tst_PopupManager::stopDuringAPollCreatesAndDestroysTheWindow() {
 
 void tst_PopupManager::nothingShownOverAFullScreenWindow() {
     QVERIFY2(startSimulator(), qPrintable(m_simulator.errorString()));
-    QWidget film;
-    film.showFullScreen();
-    film.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&film));
+    ForeignWindow film;
+    QVERIFY(film.show(QStringLiteral("fullscreen"), QGuiApplication::primaryScreen()->geometry()));
     QTRY_VERIFY(IsFullScreenForeground());
 
     PopupWatcher watcher;
@@ -242,7 +241,7 @@ void tst_PopupManager::nothingShownOverAFullScreenWindow() {
     QVERIFY(!IsPopupShown(GetIniFileName(), 1));
 
     // Offered again once the full-screen window is gone.
-    film.hide();
+    film.close();
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.created.isEmpty(), 5000);
     manager->Terminate();
     QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
