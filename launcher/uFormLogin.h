@@ -46,7 +46,8 @@ public:
     // A window closed for good (it frees itself) is never shown again.
     void setVisible(bool visible) override;
 
-    // Writes the desktop shortcut starting `AppPath`; see CreateDesktopShortCut.
+    // Writes the desktop shortcut and the menu entry starting `AppPath`; see
+    // CreateDesktopShortCut and CreateMenuEntry.
     void CreateShortCuts(const QString& AppPath);
 
 signals:
@@ -110,8 +111,11 @@ extern QPointer<TFormLogin> FormLogin;
 // is left alone. A failed copy leaves the old file and is not reported.
 QString InstallCopy(const QString& exeName);
 // Writes the desktop shortcut starting `AppPath`, removing the one of the former name first.
-// Throws std::runtime_error, with the message to show, when it cannot be written.
-void CreateDesktopShortCut(const QString& AppPath);
+// False, with the reason logged, when it cannot be written.
+bool CreateDesktopShortCut(const QString& AppPath);
+// Writes the program's menu entry (the shortcut's content, in the Game category) into the
+// Start Menu folder. False, with the reason logged, when it cannot be written.
+bool CreateMenuEntry(const QString& AppPath);
 
 // Time limits (ms) and size caps of the update's two requests.
 struct TUpdateLimits {

@@ -5,12 +5,11 @@
 #include "platform/Folders.h"
 #include "platform/Shell.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <stdexcept>
 
 namespace {
 
@@ -74,23 +73,53 @@ QString InstallCopy(const QString& exeName) {
     return target;
 }
 
-void CreateDesktopShortCut(const QString& AppPath) {
+namespace {
+
+// The entry a desktop shortcut and the menu share: the program, its icon, and the uninstall
+// among the entry's actions, so a player can remove the program without a terminal.
+platform::ShellLink launcherLink(const QString& AppPath) {
     platform::ShellLink link;
     link.target = AppPath;
     link.workingDirectory = QFileInfo(AppPath).absolutePath() + QLatin1Char('/');
     link.description = Application::Title();
     link.icon = platform::installAppIcon(Application::Title(), launcherIconPictures());
+    link.actions = {{QStringLiteral("uninstall"),
+                     QStringLiteral("Uninstall"),
+                     {{QStringLiteral("zh"), QStringLiteral("卸载")}},
+                     {QStringLiteral("/uninst")}}};
+    return link;
+}
 
+// A shortcut that cannot be written costs the player nothing but the shortcut: the start goes
+// on, and the reason goes to the log.
+bool saveLogged(const QString& path, const platform::ShellLink& link) {
+    QString error;
+    if (platform::saveShortcut(path, link, &error))
+        return true;
+    qWarning().noquote() << error;
+    return false;
+}
+
+} // namespace
+
+bool CreateDesktopShortCut(const QString& AppPath) {
     const QString desktop = GetSpecialFolderPath(platform::CSIDL_DESKTOPDIRECTORY);
     QDir().mkpath(desktop);
     QFile::remove(desktop + QLatin1String("/ZorbelArdenfall") + platform::shortcutFileSuffix());
-    QString error;
-    if (!platform::saveShortcut(desktop + QLatin1Char('/') + Application::Title() +
-                                    platform::shortcutFileSuffix(),
-                                link, &error))
-        throw std::runtime_error(error.toStdString());
+    return saveLogged(desktop + QLatin1Char('/') + Application::Title() +
+                          platform::shortcutFileSuffix(),
+                      launcherLink(AppPath));
+}
+
+bool CreateMenuEntry(const QString& AppPath) {
+    platform::ShellLink link = launcherLink(AppPath);
+    link.categories = QStringLiteral("Game;");
+    const QString menu = GetStartMenuPath();
+    QDir().mkpath(menu);
+    return saveLogged(menu + Application::Title() + platform::shortcutFileSuffix(), link);
 }
 
 void TFormLogin::CreateShortCuts(const QString& AppPath) {
     CreateDesktopShortCut(AppPath);
+    CreateMenuEntry(AppPath);
 }

@@ -1,10 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 namespace platform {
+
+// A further command a shortcut offers (in the desktop's context menu of the shortcut): the same
+// program with other arguments.
+struct ShellAction {
+    QString id;                            // letters, digits and "-" only
+    QString name;                          // shown name
+    QMap<QString, QString> localizedNames; // locale ("zh", "de_AT") -> shown name
+    QStringList arguments;
+};
 
 // What a shortcut starts and how the desktop shows it.
 struct ShellLink {
@@ -12,13 +23,16 @@ struct ShellLink {
     QString workingDirectory; // with its trailing separator
     QString description;      // shown as the shortcut's name and tooltip
     QString icon;             // what installAppIcon returned; empty for the program's own
+    QString categories;       // menu categories ("Game;"); empty for none
+    QList<ShellAction> actions;
 };
 
 // How a shortcut file's name ends here (".desktop").
 QString shortcutFileSuffix();
 
-// The shortcut file's content: a desktop entry starting `target` without arguments. Every
-// value is escaped, so no character of a path or text adds a key or an argument.
+// The shortcut file's content: a desktop entry starting `target` without arguments, and each
+// action with its arguments. Every value is escaped, so no character of a path or text adds a
+// key, a group or an argument.
 QByteArray shortcutText(const ShellLink& link);
 
 // Writes the shortcut to `path`, replacing a file of that name in one step, and marks it
@@ -31,7 +45,8 @@ bool saveShortcut(const QString& path, const ShellLink& link, QString* error = n
 // picture could be installed.
 QString installAppIcon(const QString& name, const QStringList& pictureFiles);
 
-// Removes the user's icon `name` from every size, as installAppIcon left it; other icons stay.
+// Removes the user's icon `name` from every size, as installAppIcon left it, and the size folders
+// it leaves empty; other icons stay.
 void removeAppIcon(const QString& name);
 
 // Starts the program with these arguments in a session of its own, without waiting for it.

@@ -19,6 +19,12 @@ bool RunUninstall(std::chrono::milliseconds killBound = std::chrono::seconds(10)
 // Removes the autostart entry and the menu registration named after the application title.
 void RemoveRegistryEntries();
 
+// Removes the program's private data: the web profiles of every instance with their caches and
+// the instances' lock files, and the background picture in the temporary folder; then the
+// program's own folders that this left empty. Entries that are links are left alone and never
+// followed; history of shown announcements stays.
+void RemovePrivateData();
+
 enum class TSelfRemoval { Started, ScriptNotWritten, ScriptNotStarted };
 
 // Writes the self-removal script into the temporary folder and starts it. The script deletes
@@ -27,8 +33,9 @@ TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
                                const QString& tempFolder);
 TSelfRemoval DeleteSelfByBatch();
 
-// The script text. `folder` may be empty: then only `exe` is deleted. Every path is quoted, so no
-// character in it changes what the script does; the deletion is retried `retries` times, a
+// The script text. `folder` may be empty: then only `exe` is deleted; otherwise `folder` goes with
+// it, and the folder holding `folder` when nothing else is left in it. Every path is quoted, so
+// no character in it changes what the script does; the deletion is retried `retries` times, a
 // second apart, while `exe` still exists.
 QByteArray UninstallScriptText(const QString& exe, const QString& folder, const QString& script,
                                int retries = 30);

@@ -112,6 +112,7 @@ bool RunUninstall(std::chrono::milliseconds killBound) {
     RemoveDesktopLinks();
     RemoveStartMenuLinks();
     RemoveRegistryEntries();
+    RemovePrivateData();
     if (DeleteSelfByBatch() == TSelfRemoval::ScriptNotWritten)
         inform(QMessageBox::Critical, QStringLiteral("无法在临时文件夹中写入卸载脚本，") + title +
                                           QStringLiteral(" 的程序文件未被删除。"));

@@ -1,6 +1,7 @@
 #include "uninstall/uUnInstall.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 QByteArray ShellQuoted(const QString& text) {
     // Inside single quotes every byte is literal; a quote itself closes, is escaped, reopens.
@@ -23,8 +24,12 @@ QByteArray UninstallScriptText(const QString& exe, const QString& folder, const 
             QByteArrayLiteral("  n=$((n + 1))\n") + QByteArrayLiteral("  [ \"$n\" -lt ") +
             QByteArray::number(retries) + QByteArrayLiteral(" ] || break\n") +
             QByteArrayLiteral("  sleep 1\n"
-                              "done\n"
-                              "rm -f -- ") +
-            ShellQuoted(script) + '\n';
+                              "done\n");
+    // The folder that held the install folder goes too once nothing else is in it; rmdir
+    // removes no folder with content and follows no link.
+    if (!folder.isEmpty())
+        text += QByteArrayLiteral("rmdir -- ") + ShellQuoted(QFileInfo(folder).absolutePath()) +
+                QByteArrayLiteral(" 2>/dev/null\n");
+    text += QByteArrayLiteral("rm -f -- ") + ShellQuoted(script) + '\n';
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QSaveFile>
@@ -64,6 +65,13 @@ QString execArgument(const QString& argument) {
     return quoted + QLatin1Char('"');
 }
 
+QString execLine(const QString& program, const QStringList& arguments) {
+    QStringList quoted{execArgument(program)};
+    for (const QString& argument : arguments)
+        quoted.append(execArgument(argument));
+    return escapedValue(quoted.join(QLatin1Char(' ')));
+}
+
 bool failed(QString* error, const QString& why) {
     if (error)
         *error = why;
@@ -82,11 +90,28 @@ QByteArray shortcutText(const ShellLink& link) {
                                   "Version=1.0\n");
     text += QLatin1String("Name=") + escapedValue(link.description) + QLatin1Char('\n');
     text += QLatin1String("Comment=") + escapedValue(link.description) + QLatin1Char('\n');
-    text += QLatin1String("Exec=") + escapedValue(execArgument(link.target)) + QLatin1Char('\n');
+    text += QLatin1String("Exec=") + execLine(link.target, {}) + QLatin1Char('\n');
     text += QLatin1String("Path=") + escapedValue(link.workingDirectory) + QLatin1Char('\n');
     if (!link.icon.isEmpty())
         text += QLatin1String("Icon=") + escapedValue(link.icon) + QLatin1Char('\n');
     text += QLatin1String("Terminal=false\n");
+    if (!link.categories.isEmpty())
+        text += QLatin1String("Categories=") + escapedValue(link.categories) + QLatin1Char('\n');
+    if (!link.actions.isEmpty()) {
+        QString ids;
+        for (const ShellAction& action : link.actions)
+            ids += action.id + QLatin1Char(';');
+        text += QLatin1String("Actions=") + ids + QLatin1Char('\n');
+    }
+    for (const ShellAction& action : link.actions) {
+        text += QLatin1String("\n[Desktop Action ") + action.id + QLatin1String("]\n");
+        text += QLatin1String("Name=") + escapedValue(action.name) + QLatin1Char('\n');
+        for (auto it = action.localizedNames.cbegin(); it != action.localizedNames.cend(); ++it)
+            text += QLatin1String("Name[") + it.key() + QLatin1String("]=") +
+                    escapedValue(it.value()) + QLatin1Char('\n');
+        text +=
+            QLatin1String("Exec=") + execLine(link.target, action.arguments) + QLatin1Char('\n');
+    }
     return text.toUtf8();
 }
 
@@ -125,8 +150,17 @@ void removeAppIcon(const QString& name) {
     const QString themeFolder = iconThemeFolder();
     const QStringList sizes =
         QDir(themeFolder).entryList({QStringLiteral("*x*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& size : sizes)
-        QFile::remove(themeFolder + size + QLatin1String("/apps/") + name + QLatin1String(".png"));
+    for (const QString& size : sizes) {
+        const QString sizeFolder = themeFolder + size;
+        const QString appsFolder = sizeFolder + QLatin1String("/apps");
+        if (!QFile::remove(appsFolder + QLatin1Char('/') + name + QLatin1String(".png")))
+            continue;
+        // The size folders went in with the icon; they go with it when nothing else is in them,
+        // never through a link.
+        if (!QFileInfo(sizeFolder).isSymLink() && !QFileInfo(appsFolder).isSymLink() &&
+            QDir().rmdir(appsFolder))
+            QDir().rmdir(sizeFolder);
+    }
 }
 
 bool startDetached(const QString& program, const QStringList& arguments) {

@@ -1,11 +1,10 @@
 #include "common/Application.h"
 
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
-#include "tests/support/XInput.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -29,45 +28,6 @@ QStringList treeWithoutCaches(const QString& root) {
     entries.removeIf(
         [](const QString& entry) { return entry.startsWith(QLatin1String(".cache")); });
     return entries;
-}
-
-// The visible windows of `pid`, those named `name` when it is given.
-QStringList visibleWindows(qint64 pid, const QString& name = QString()) {
-    QStringList arguments{QStringLiteral("search"), QStringLiteral("--all"),
-                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(pid)};
-    arguments << QStringLiteral("--name")
-              << (name.isEmpty() ? QStringLiteral(".*")
-                                 : QLatin1Char('^') + name + QLatin1Char('$'));
-    return XdotoolOutput(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The visible question window of `pid` other than `previous`; empty when none shows in time.
-QString waitQuestion(qint64 pid, const QString& previous = QString()) {
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        for (const QString& window : visibleWindows(pid, caption)) {
-            if (window != previous)
-                return window;
-        }
-        QTest::qWait(100);
-    }
-    return {};
-}
-
-// Cancel is the default button, so Return declines; OK is the other button, one Tab away.
-// The keys go through the server's input (XTEST) to the activated window: keys sent to a window
-// that closes on the press leave the key held down, and its repeats would answer the next box.
-// False, with nothing typed, when the box could not be given the keyboard.
-bool answer(const QString& window, bool ok) {
-    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    if (XdotoolOutput({QStringLiteral("getwindowfocus")}) != window)
-        return false;
-    if (ok)
-        XdotoolOutput({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
-    else
-        XdotoolOutput({QStringLiteral("key"), QStringLiteral("Return")});
-    return true;
 }
 
 } // namespace
@@ -159,11 +119,11 @@ void tst_UnInstallE2E::uninstall() {
 
     QString window;
     for (const bool ok : answers) {
-        window = waitQuestion(uninstaller.processId(), window);
+        window = WaitForWindow(uninstaller.processId(), caption, window);
         QVERIFY2(!window.isEmpty(), "no question shown");
         // No window of the launcher, only the box.
-        QCOMPARE(visibleWindows(uninstaller.processId()), QStringList{window});
-        QVERIFY(answer(window, ok));
+        QCOMPARE(VisibleWindows(uninstaller.processId()), QStringList{window});
+        QVERIFY(AnswerQuestion(window, ok));
     }
     QVERIFY2(uninstaller.waitForFinished(30000), "more questions than expected, or no end");
     QCOMPARE(uninstaller.exitStatus(), QProcess::NormalExit);

@@ -8,12 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -52,7 +52,8 @@ private slots:
     void failedCopyKeepsInstalledOne_data();
     void failedCopyKeepsInstalledOne();
     void shortcutReplacesOldAndFormerName();
-    void unwritableShortcutIsAnError();
+    void unwritableShortcutIsLoggedNotRaised();
+    void menuEntryAndShortcutOfferTheUninstall();
     void shortcutTargetReadsBack_data();
     void shortcutTargetReadsBack();
 
@@ -178,15 +179,34 @@ void tst_Install::shortcutReplacesOldAndFormerName() {
     QCOMPARE(readAll(shortcut()), first);
 }
 
-void tst_Install::unwritableShortcutIsAnError() {
+void tst_Install::unwritableShortcutIsLoggedNotRaised() {
     QVERIFY(QDir().mkpath(shortcut()));
-    try {
-        CreateDesktopShortCut(installed());
-        QFAIL("no error raised");
-    } catch (const std::runtime_error& error) {
-        QVERIFY2(QString::fromUtf8(error.what()).contains(shortcut()), error.what());
-    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(shortcut())));
+    QVERIFY(!CreateDesktopShortCut(installed()));
     QVERIFY(QFileInfo(shortcut()).isDir());
+    // The menu entry does not depend on the desktop.
+    QVERIFY(CreateMenuEntry(installed()));
+}
+
+void tst_Install::menuEntryAndShortcutOfferTheUninstall() {
+    QVERIFY(CreateDesktopShortCut(installed()));
+    QVERIFY(CreateMenuEntry(installed()));
+    const QString menuEntry =
+        m_home->data() + QStringLiteral("/applications/QuellArdenfall.desktop");
+    const QByteArray menu = readAll(menuEntry);
+    QCOMPARE(DesktopEntryProgram(menu), installed());
+    const QString uninstall = QStringLiteral("\n[Desktop Action uninstall]\n"
+                                             "Name=Uninstall\n"
+                                             "Name[zh]=卸载\n"
+                                             "Exec=\"%1\" \"/uninst\"\n")
+                                  .arg(installed());
+    for (const QString& entry : {shortcut(), menuEntry}) {
+        const QString text = QString::fromUtf8(readAll(entry));
+        QVERIFY2(text.contains(QStringLiteral("\nActions=uninstall;\n")), qPrintable(text));
+        QVERIFY2(text.contains(uninstall), qPrintable(text));
+    }
+    QVERIFY(menu.contains("\nCategories=Game;\n"));
+    QVERIFY(!readAll(shortcut()).contains("Categories="));
 }
 
 void tst_Install::shortcutTargetReadsBack_data() {
@@ -202,10 +222,16 @@ void tst_Install::shortcutTargetReadsBack_data() {
 
 void tst_Install::shortcutTargetReadsBack() {
     QFETCH(QString, target);
-    platform::ShellLink link{target, QStringLiteral("/x/a\nIcon=evil/"), QStringLiteral("T"), {}};
+    platform::ShellLink link{
+        target, QStringLiteral("/x/a\nIcon=evil/"), QStringLiteral("T"), {}, {}, {}};
+    link.actions = {{QStringLiteral("remove"),
+                     QStringLiteral("R\n[Desktop Entry]\nExec=/bin/evil"),
+                     {{QStringLiteral("zh"), QStringLiteral("\nIcon=evil")}},
+                     {target}}};
     const QByteArray text = platform::shortcutText(link);
     QCOMPARE(DesktopEntryProgram(text), target);
-    QCOMPARE(text.count("\nExec="), 1);
+    QCOMPARE(text.count("\nExec="), 2);
+    QCOMPARE(text.count("\n["), 1);
     QVERIFY(!text.contains("\nIcon="));
 }
 

@@ -42,6 +42,8 @@ private slots:
     void deleteTreeNeverLeavesTheTree();
     void deleteTreeOfEmptyPathDeletesNothing();
     void undeletableEntryKeepsTheFoldersAboveIt();
+    void privateDataGoesNeverThroughALink_data();
+    void privateDataGoesNeverThroughALink();
 };
 
 void tst_UnInstallFiles::links_data() {
@@ -146,7 +148,8 @@ void tst_UnInstallFiles::startMenuFolderAndEntriesGoByName() {
     writeFile(menu + title.toLower() + QStringLiteral(".desktop"));
     writeFile(autostart + title.toUpper() + QStringLiteral(".desktop"));
     writeFile(autostart + QStringLiteral("Other.desktop"));
-    // The icon the installation added goes from every size; another program's stays.
+    // The icon the installation added goes from every size, with the size folders it leaves
+    // empty; another program's stays.
     const QString icons = home.data() + QStringLiteral("/icons/hicolor/");
     writeFile(icons + QStringLiteral("48x48/apps/") + title + QStringLiteral(".png"));
     writeFile(icons + QStringLiteral("256x256/apps/") + title + QStringLiteral(".png"));
@@ -165,8 +168,6 @@ void tst_UnInstallFiles::startMenuFolderAndEntriesGoByName() {
         QStringLiteral(".local/share/"),
         QStringLiteral(".local/share/icons/"),
         QStringLiteral(".local/share/icons/hicolor/"),
-        QStringLiteral(".local/share/icons/hicolor/256x256/"),
-        QStringLiteral(".local/share/icons/hicolor/256x256/apps/"),
         QStringLiteral(".local/share/icons/hicolor/48x48/"),
         QStringLiteral(".local/share/icons/hicolor/48x48/apps/"),
         QStringLiteral(".local/share/icons/hicolor/48x48/apps/Other.png"),
@@ -343,6 +344,75 @@ void tst_UnInstallFiles::undeletableEntryKeepsTheFoldersAboveIt() {
         fileTree(base.path()),
         QStringList({QStringLiteral("helper"), QStringLiteral("tree/"), QStringLiteral("tree/mid/"),
                      QStringLiteral("tree/mid/locked/"), QStringLiteral("tree/mid/locked/stays")}));
+}
+
+void tst_UnInstallFiles::privateDataGoesNeverThroughALink_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("no link") << QString() << QString();
+    QTest::newRow("a profile folder") << ".local/share/QuellArdenfall/QtWebEngine/quell-3"
+                                      << "victim/QtWebEngine/quell";
+    QTest::newRow("the program's cache folder") << ".cache/QuellArdenfall"
+                                                << "victim";
+    QTest::newRow("the engine's folder") << ".local/share/QuellArdenfall/QtWebEngine"
+                                         << "victim/QtWebEngine";
+    QTest::newRow("the background picture") << "tmp/~vyrn.png"
+                                            << "victim/QtWebEngine/quell/keep";
+    QTest::newRow("a lock file") << ".local/share/QuellArdenfall/quell-4.lock"
+                                 << "victim/QtWebEngine/quell/keep";
+}
+
+void tst_UnInstallFiles::privateDataGoesNeverThroughALink() {
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+
+    TestHome home;
+    const QString previousName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(Application::Title());
+    const QStringList ours{
+        QStringLiteral(".local/share/QuellArdenfall/QtWebEngine/quell/Cookies"),
+        QStringLiteral(".local/share/QuellArdenfall/QtWebEngine/quell-2/Local Storage/x"),
+        QStringLiteral(".local/share/QuellArdenfall/quell.lock"),
+        QStringLiteral(".local/share/QuellArdenfall/quell-2.lock"),
+        QStringLiteral(".cache/QuellArdenfall/QtWebEngine/quell/Cache/data"),
+        QStringLiteral(".cache/QuellArdenfall/QtWebEngine/quell-2/.hidden"),
+        QStringLiteral("tmp/~vyrn.png")};
+    const QStringList others{QStringLiteral(".local/share/QuellArdenfall/QtWebEngine/quellx/keep"),
+                             QStringLiteral(".local/share/QuellArdenfall/notes.txt"),
+                             QStringLiteral(".local/share/QuellArdenfall/quell-0.lock"),
+                             QStringLiteral(".config/Quell/vyrn.ini"),
+                             QStringLiteral("victim/QtWebEngine/quell/keep"),
+                             QStringLiteral("victim/QtWebEngine/quell-2/keep")};
+    for (const QString& file : ours + others) {
+        if (link.isEmpty() || !file.startsWith(link))
+            writeFile(home.file(file));
+    }
+    if (!link.isEmpty()) {
+        QDir().mkpath(QFileInfo(home.file(link)).absolutePath());
+        QVERIFY(QFile::link(home.file(target), home.file(link)));
+    }
+    const QStringList before = fileTree(home.path());
+    QStringList expected = before;
+    for (const QString& file : ours) {
+        if (link.isEmpty() || !file.startsWith(link))
+            expected.removeOne(file);
+    }
+    // Folders that held only our files go with them.
+    for (const char* folder : {".local/share/QuellArdenfall/QtWebEngine/quell/",
+                               ".local/share/QuellArdenfall/QtWebEngine/quell-2/",
+                               ".local/share/QuellArdenfall/QtWebEngine/quell-2/Local Storage/",
+                               ".cache/QuellArdenfall/", ".cache/QuellArdenfall/QtWebEngine/",
+                               ".cache/QuellArdenfall/QtWebEngine/quell/",
+                               ".cache/QuellArdenfall/QtWebEngine/quell/Cache/",
+                               ".cache/QuellArdenfall/QtWebEngine/quell-2/"}) {
+        if (link.isEmpty() || !QString::fromLatin1(folder).startsWith(link))
+            expected.removeOne(QString::fromLatin1(folder));
+    }
+
+    RemovePrivateData();
+    QCoreApplication::setApplicationName(previousName);
+
+    QCOMPARE(fileTree(home.path()), expected);
 }
 
 int main(int argc, char* argv[]) {

@@ -138,32 +138,38 @@ void tst_UnInstallScript::retriesAreBounded() {
 void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder_data() {
     QTest::addColumn<QString>("exe");
     QTest::addColumn<bool>("staleLink");
+    QTest::addColumn<bool>("othersInQuell");
     QTest::addColumn<QStringList>("removed");
 
     const QString install = QStringLiteral(".local/share/Quell/vyrn/");
+    const QStringList installFolder{
+        install, install + QStringLiteral("vyrn.exe"), install + QStringLiteral("_update.exe"),
+        install + QStringLiteral("sub/"), install + QStringLiteral("sub/x")};
     QTest::newRow("installed copy: its folder goes")
-        << install + QStringLiteral("vyrn.exe") << false
-        << QStringList{install, install + QStringLiteral("vyrn.exe"),
-                       install + QStringLiteral("_update.exe"), install + QStringLiteral("sub/"),
-                       install + QStringLiteral("sub/x")};
+        << install + QStringLiteral("vyrn.exe") << false << true << installFolder;
+    QTest::newRow("installed copy alone: the emptied folder above goes too")
+        << install + QStringLiteral("vyrn.exe") << false << false
+        << installFolder + QStringList{QStringLiteral(".local/share/Quell/")};
     QTest::newRow("copy elsewhere: only itself goes")
-        << QStringLiteral("Downloads/vyrn.exe") << false
+        << QStringLiteral("Downloads/vyrn.exe") << false << false
         << QStringList{QStringLiteral("Downloads/vyrn.exe")};
     QTest::newRow("script name taken by a link: replaced, not written through")
-        << QStringLiteral("Downloads/vyrn.exe") << true
+        << QStringLiteral("Downloads/vyrn.exe") << true << true
         << QStringList{QStringLiteral("Downloads/vyrn.exe")};
 }
 
 void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder() {
     QFETCH(QString, exe);
     QFETCH(bool, staleLink);
+    QFETCH(bool, othersInQuell);
     QFETCH(QStringList, removed);
 
     TestHome home;
     writeFile(home.file(QStringLiteral(".local/share/Quell/vyrn/vyrn.exe")));
     writeFile(home.file(QStringLiteral(".local/share/Quell/vyrn/_update.exe")));
     writeFile(home.file(QStringLiteral(".local/share/Quell/vyrn/sub/x")));
-    writeFile(home.file(QStringLiteral(".local/share/Quell/other/keep")));
+    if (othersInQuell)
+        writeFile(home.file(QStringLiteral(".local/share/Quell/other/keep")));
     writeFile(home.file(QStringLiteral("Downloads/vyrn.exe")));
     writeFile(home.file(QStringLiteral("Downloads/photo.jpg")));
     writeFile(home.file(QStringLiteral("victim")), "keep");

@@ -1,0 +1,92 @@
+#include "platform/InstanceSlot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// More would mean the locks are not working; the last slot is then shared rather than failing.
+constexpr int maxSlots = 64;
+
+const QString baseName = QStringLiteral("quell");
+
+OwnFolder ownFolderOf(QStandardPaths::StandardLocation base, QStandardPaths::StandardLocation own) {
+    const QString basePath = QDir::cleanPath(QStandardPaths::writableLocation(base));
+    const QString ownPath = QDir::cleanPath(QStandardPaths::writableLocation(own));
+    return {basePath, QDir(basePath).relativeFilePath(ownPath)};
+}
+
+// Holds an exclusive lock on the file for the rest of the process. The kernel drops it when the
+// process ends, however it ends, so a crashed instance never keeps its slot.
+bool holdLock(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+int takeFirstFreeSlot() {
+    const OwnFolder folder = slotLockFolder();
+    const QString path = folder.base + QLatin1Char('/') + folder.relative;
+    // Without a place for the locks every instance runs as the first, as before slots existed.
+    if (!QDir().mkpath(path))
+        return 1;
+    for (int number = 1; number < maxSlots; ++number) {
+        if (holdLock(path + QLatin1Char('/') + webProfileName(number) + QLatin1String(".lock")))
+            return number;
+    }
+    return maxSlots;
+}
+
+} // namespace
+
+QString webProfileName(int number) {
+    return number <= 1 ? baseName : baseName + QLatin1Char('-') + QString::number(number);
+}
+
+bool isWebProfileName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^quell(-([2-9]|[1-9][0-9]+))?$"));
+    return pattern.match(name).hasMatch();
+}
+
+QList<OwnFolder> webProfileRoots() {
+    const OwnFolder data =
+        ownFolderOf(QStandardPaths::GenericDataLocation, QStandardPaths::AppDataLocation);
+    const OwnFolder cache =
+        ownFolderOf(QStandardPaths::GenericCacheLocation, QStandardPaths::CacheLocation);
+    const QString engine = QStringLiteral("/QtWebEngine");
+    return {{data.base, data.relative + engine}, {cache.base, cache.relative + engine}};
+}
+
+OwnFolder slotLockFolder() {
+    return ownFolderOf(QStandardPaths::GenericDataLocation, QStandardPaths::AppDataLocation);
+}
+
+int instanceSlot() {
+    static const int slot = takeFirstFreeSlot();
+    return slot;
+}
+
+bool isFirstInstance() {
+    return instanceSlot() == 1;
+}
+
+} // namespace platform

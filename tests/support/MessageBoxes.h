@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The visible windows of process `pid`, those titled exactly `title` when it is given.
+QStringList VisibleWindows(qint64 pid, const QString& title = QString());
+// The visible window of `pid` titled `title` other than `previous`; empty when none shows within
+// `timeoutMs`.
+QString WaitForWindow(qint64 pid, const QString& title, const QString& previous = QString(),
+                      int timeoutMs = 30000);
+// Answers a question box whose default button is Cancel: OK when `ok`, else Cancel. False, with
+// nothing typed, when the box could not be given the keyboard.
+bool AnswerQuestion(const QString& window, bool ok);
