@@ -8,8 +8,36 @@
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace {
+
+// Far deeper than any feed; a tree of a deeply nested document costs more than its size
+// suggests, so such a document is refused before one is built.
+constexpr int MaxFeedDepth = 256;
+
+// One pass over the document, linear in its size. A document the reader cannot read is left
+// to the tree builder, which refuses it as well.
+bool withinDepthLimit(const QByteArray& xml) {
+    QXmlStreamReader reader(xml);
+    // As the tree builder reads it: a prefix needs no declaration.
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxFeedDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
 // The text of an element: empty without child nodes, the data of a single text or CDATA
 // child, and nothing (which ends the whole selection) for any other content. A missing
@@ -62,12 +90,14 @@ bool selectFrom(const QDomDocument& document, const QDateTime& now,
         const std::optional<QString> url = text(u"url");
         if (!url)
             return false;
-        if (!isWebPage(*url))
+        // A pretty-printed feed puts the address on a line of its own.
+        const QString address = url->trimmed();
+        if (!isWebPage(address))
             continue;
         const std::optional<QString> id = text(u"id");
         if (!id)
             return false;
-        data.PopupUrl = *url;
+        data.PopupUrl = address;
         data.PopupId = integerOr(*id, 0);
         if (isShown(data.PopupId))
             continue;
@@ -113,7 +143,7 @@ bool SelectPopup(const QByteArray& xml, const QDateTime& now,
                  const std::function<bool(qint32)>& isShown, TPopupData& data) {
     ClearPopupData(data);
     QDomDocument document;
-    if (!document.setContent(xml))
+    if (!withinDepthLimit(xml) || !document.setContent(xml))
         return false;
     return selectFrom(document, now, isShown, data);
 }

@@ -35,7 +35,8 @@ private slots:
     void selection_data();
     void selection();
     void recordIsClearedFirst();
-    void entityExpansionEndsQuickly();
+    void hostileDocumentsEndQuickly_data();
+    void hostileDocumentsEndQuickly();
 };
 
 void tst_PopupFeed::selection_data() {
@@ -90,9 +91,9 @@ void tst_PopupFeed::selection_data() {
     QTest::newRow("CDATA text") << feed(
                                        item("<url><![CDATA[http://n/x?a=1&b=2&]]></url><id>3</id>"))
                                 << QString() << chosen(QStringLiteral("http://n/x?a=1&b=2&"), 3);
-    QTest::newRow("blanks around a text are kept")
-        << feed(item("<url>http://n/x </url><id>3</id>")) << QString()
-        << chosen(QStringLiteral("http://n/x "), 3);
+    QTest::newRow("blanks and line breaks around the address are dropped")
+        << feed(item("<url>\n      http://n/x?a=1 \r\n\t</url><id>3</id>")) << QString()
+        << chosen(QStringLiteral("http://n/x?a=1"), 3);
     QTest::newRow("first element of a name counts")
         << feed(item("<url>http://n/1</url><url>http://n/2</url><id>3</id><id>4</id>")) << QString()
         << chosen(QStringLiteral("http://n/1"), 3);
@@ -179,19 +180,31 @@ void tst_PopupFeed::recordIsClearedFirst() {
     QCOMPARE(data.PopupHeight, 0);
 }
 
-void tst_PopupFeed::entityExpansionEndsQuickly() {
+void tst_PopupFeed::hostileDocumentsEndQuickly_data() {
+    QTest::addColumn<QByteArray>("xml");
+
     QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a0 \"xxxxxxxxxxxxxxxx\">";
     for (int i = 1; i <= 12; ++i)
         bomb += "<!ENTITY a" + QByteArray::number(i) + " \"" +
                 QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
     bomb += "]>" + feed(item("<url>http://n/&a12;</url><id>1</id>")).mid(21);
+    QTest::newRow("entity expansion") << bomb;
 
+    // About 700 KB, under the size limit of a feed.
+    const int levels = 100000;
+    QTest::newRow("100,000 levels deep")
+        << feed(item("<url>http://n/x</url><id>1</id>") + QByteArray("<d>").repeated(levels) +
+                QByteArray("</d>").repeated(levels));
+}
+
+void tst_PopupFeed::hostileDocumentsEndQuickly() {
+    QFETCH(QByteArray, xml);
     QElapsedTimer clock;
     clock.start();
     TPopupData data;
     const bool chosen = SelectPopup(
-        bomb, Now, [](qint32) { return false; }, data);
-    QVERIFY2(clock.elapsed() < 5000, "the expansion must be refused, not carried out");
+        xml, Now, [](qint32) { return false; }, data);
+    QVERIFY2(clock.elapsed() < 5000, "the document must be refused, not carried out");
     QVERIFY(!chosen);
 }
 
