@@ -5,6 +5,11 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -81,7 +86,8 @@ Document parseDocument(QByteArray content) {
     while (start < content.size()) {
         const qsizetype lf = content.indexOf('\n', start);
         const qsizetype stop = lf < 0 ? content.size() : lf;
-        const bool cr = stop > start && content[stop - 1] == '\r';
+        // A CR ends a line only before an LF; a lone one at the very end is line content.
+        const bool cr = lf >= 0 && stop > start && content[stop - 1] == '\r';
         const QByteArray raw = content.mid(start, stop - start - (cr ? 1 : 0));
         const QByteArray eol = lf < 0 ? QByteArray() : cr ? QByteArray("\r\n") : QByteArray("\n");
         document.lines.append(parseLine(raw, eol));
@@ -126,16 +132,28 @@ QString withoutLineBreaks(QString text) {
     return text.remove(u'\r').remove(u'\n');
 }
 
-bool readFile(const QString& fileName, QByteArray& content) {
-    QFile file(fileName);
-    if (!file.exists()) {
-        content.clear();
-        return true;
+enum class FileRead { Read, Missing, NotRegular, Failed };
+
+// Only a regular file is read. The file is opened without blocking and checked on the open
+// descriptor, so a named pipe or device in its place (or swapped in meanwhile) never stalls.
+FileRead readFile(const QString& fileName, QByteArray& content) {
+    content.clear();
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return FileRead::NotRegular;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileRead::Failed;
+    }
     content = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return file.error() == QFileDevice::NoError ? FileRead::Read : FileRead::Failed;
 }
 
 } // namespace
@@ -184,7 +202,7 @@ QByteArray withProfileValue(const QByteArray& content, const QString& section, c
 QString readProfileString(const QString& fileName, const QString& section, const QString& key,
                           const QString& defaultValue) {
     QByteArray content;
-    if (!readFile(fileName, content))
+    if (readFile(fileName, content) != FileRead::Read)
         return defaultValue;
     return profileValue(content, section, key, defaultValue);
 }
@@ -195,7 +213,9 @@ bool writeProfileString(const QString& fileName, const QString& section, const Q
     if (!lock.tryLock(lockWaitMs))
         return false;
     QByteArray content;
-    if (!readFile(fileName, content))
+    // Anything but a regular file is left as it is: never written through, never replaced.
+    const FileRead read = readFile(fileName, content);
+    if (read != FileRead::Read && read != FileRead::Missing)
         return false;
     // Written beside the file and renamed over it: a reader or a crash sees one whole file.
     QSaveFile file(fileName);

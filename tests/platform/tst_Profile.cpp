@@ -3,10 +3,14 @@
 #include "tests/support/TestHome.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
 #include <atomic>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -36,6 +40,8 @@ private slots:
     void writeRules();
     void missingFileReadsDefaultAndWriteCreatesIt();
     void unreadableFileIsNotOverwritten();
+    void specialFileReadsEmptyAndIsNotWritten_data();
+    void specialFileReadsEmptyAndIsNotWritten();
     void readerDuringWritesSeesWholeFiles();
     void concurrentWritersLoseNoUpdate();
 };
@@ -100,6 +106,8 @@ void tst_Profile::writeRules_data() {
         << QByteArray("[History]\nOther=1\nPopupList=9,\n\n[b]\ny=2\n");
     QTest::newRow("key added to an unended last section")
         << QByteArray("[History]") << QByteArray("[History]\nPopupList=9,\n");
+    QTest::newRow("lone CR at the end kept")
+        << QByteArray("[Other]\nA=1\r") << QByteArray("[Other]\nA=1\r\n[History]\nPopupList=9,\n");
     QTest::newRow("CRLF style kept")
         << QByteArray("[Other]\r\nA=1\r\n")
         << QByteArray("[Other]\r\nA=1\r\n[History]\r\nPopupList=9,\r\n");
@@ -155,6 +163,52 @@ void tst_Profile::unreadableFileIsNotOverwritten() {
                                 QStringLiteral("1,")));
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(readAll(file), QByteArray("[Keep]\nx=1\n"));
+}
+
+void tst_Profile::specialFileReadsEmptyAndIsNotWritten_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << QStringLiteral("fifo");
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+}
+
+void tst_Profile::specialFileReadsEmptyAndIsNotWritten() {
+    QFETCH(QString, kind);
+    TestHome home;
+    const QString file = home.file(QStringLiteral("vyrn.ini"));
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(kind, file));
+
+    // On a thread of its own, so that a read that never ends fails here instead of hanging.
+    struct Outcome {
+        std::atomic<bool> done{false};
+        QString read;
+        bool written = true;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::thread([outcome, file] {
+        outcome->read = readProfileString(file, QStringLiteral("History"),
+                                          QStringLiteral("PopupList"), QStringLiteral("none"));
+        outcome->written = writeProfileString(file, QStringLiteral("History"),
+                                              QStringLiteral("PopupList"), QStringLiteral("1,"));
+        outcome->done = true;
+    }).detach();
+    const bool ended = QTest::qWaitFor([&] { return outcome->done.load(); }, 10000);
+    if (!ended && kind == u"fifo") {
+        // Lets a reader stuck in opening the pipe go, so the test can end.
+        const int writer = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    QVERIFY2(ended, "reading or writing a special file in place of the INI must not block");
+    QCOMPARE(outcome->read, QStringLiteral("none"));
+    QVERIFY(!outcome->written);
+    const QFileInfo info(file);
+    if (kind == u"fifo")
+        QVERIFY(!info.isFile() && info.exists());
+    else
+        QCOMPARE(info.symLinkTarget(), kind);
 }
 
 void tst_Profile::readerDuringWritesSeesWholeFiles() {
