@@ -35,6 +35,9 @@ struct HttpResponse {
     QString error;
 };
 
+// At most this much of an answer waits in memory between reads.
+inline constexpr qint64 ReadBufferBytes = 1024 * 1024;
+
 // A blocking GET over a client made for this request. It waits in a local event loop, so on
 // the UI thread window events keep being dispatched meanwhile.
 HttpResponse httpGet(const HttpRequest& request);

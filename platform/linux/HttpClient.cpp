@@ -50,6 +50,9 @@ HttpResponse httpGet(const HttpRequest& request) {
 
     QEventLoop loop;
     QNetworkReply* reply = manager.get(networkRequest);
+    // The network side stops reading once this much waits unread, so a slow sink holds the
+    // download back instead of the reply buffering the rest of it.
+    reply->setReadBufferSize(ReadBufferBytes);
     qint64 received = 0;
 
     const auto fail = [&](const QString& why) {
@@ -84,6 +87,10 @@ HttpResponse httpGet(const HttpRequest& request) {
     if (!reply->isFinished())
         loop.exec();
     deadline.stop();
+    // The loop also ends when the application asks every loop to end: what has arrived by
+    // then is not the whole answer.
+    if (!reply->isFinished())
+        fail(QStringLiteral("the request was cut short"));
     if (response.error.isEmpty())
         drain();
 
