@@ -8,7 +8,17 @@
 
 namespace {
 std::atomic_bool terminated{false};
+// True while Run's loop runs; the UI thread's alone.
+bool running = false;
+
+// exit(), not quit(): quit() first sends every window a close event, and a window that asks
+// before closing would ask again. Only Run's loop is ended: a loop of its own that runs before
+// (a message box) is not cut short, and Run sees the request by itself.
+void EndLoop() {
+    if (running)
+        QCoreApplication::exit(0);
 }
+} // namespace
 
 namespace Application {
 
@@ -18,8 +28,7 @@ QString Title() {
 
 void Terminate() {
     terminated = true;
-    // quit() does nothing while no loop runs, so it is queued for when one does.
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), EndLoop, Qt::QueuedConnection);
 }
 
 bool Terminated() {
@@ -35,9 +44,12 @@ int Run(std::function<QWidget*()> createMainForm) {
         if (QWidget* mainForm = createMainForm())
             mainForm->show();
         else
-            QCoreApplication::quit();
+            EndLoop();
     });
-    return QApplication::exec();
+    running = true;
+    const int result = QApplication::exec();
+    running = false;
+    return result;
 }
 
 } // namespace Application

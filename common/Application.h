@@ -11,8 +11,8 @@ namespace Application {
 
 QString Title();
 
-// Asks the message loop to end. Also holds when called before the loop runs: Run then
-// returns without building the main window.
+// Asks the message loop to end, without asking any window to close first. Also holds when
+// called before the loop runs: Run then returns without building the main window.
 void Terminate();
 bool Terminated();
 
