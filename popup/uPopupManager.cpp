@@ -4,6 +4,7 @@
 #include "popup/uFormWebPopup.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <chrono>
@@ -58,10 +59,10 @@ TPopupManager::TPopupManager(const QString& iniFileName, int firstWaitMs, int po
     });
     FThread->setParent(this);
     connect(FThread, &QThread::finished, this, &QObject::deleteLater);
-    // Once the event loop has ended, no window work reaches the UI thread any more: stop now
-    // and take the window down while the loop still runs.
+    // Once the event loop has ended, no window work reaches the UI thread any more: the thread
+    // ends here, before the application goes, and the window with it.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-        Terminate();
+        Stop();
         FreePopup();
     });
     FThread->start();
@@ -71,6 +72,22 @@ TPopupManager::~TPopupManager() = default;
 
 void TPopupManager::Terminate() {
     FCloseEvent.Set();
+}
+
+bool TPopupManager::Stop(int timeoutMs) {
+    FStopping = true;
+    Terminate();
+    // Ends every event loop of the thread, the one a request waits in included, and makes later
+    // ones return at once: a poll under way fails instead of waiting for its time-out.
+    FThread->exit();
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!FThread->wait(QDeadlineTimer(10))) {
+        // The thread may be waiting for the UI thread, which no event loop serves any more.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (deadline.hasExpired())
+            return false;
+    }
+    return true;
 }
 
 void TPopupManager::Execute() {
@@ -102,7 +119,8 @@ bool TPopupManager::IsPopupShown(qint32 popupId) const {
 
 void TPopupManager::ShowPopup() {
     // Never over a full-screen game or film; the announcement comes again at the next poll.
-    if (IsFullScreenForeground())
+    // Nothing new while the program ends.
+    if (FStopping || IsFullScreenForeground())
         return;
     FFormWebPopup.reset();
     FFormWebPopup = std::make_unique<TFormWebPopup>();

@@ -85,6 +85,12 @@ public:
     // thread while the object is alive, and more than once.
     void Terminate();
 
+    // For the end of the program, on the UI thread: cuts a poll under way short, shows nothing
+    // more, and waits up to `timeoutMs` for the thread to end. True once it has ended. Runs by
+    // itself when the event loop ends.
+    bool Stop(int timeoutMs = StopTimeoutMs);
+    static constexpr int StopTimeoutMs = 5000;
+
 private:
     void Execute();
     bool FetchPopup();
@@ -103,4 +109,6 @@ private:
     const int FPollWaitMs;
     const int FReadTimeoutMs;
     QThread* FThread = nullptr;
+    // Set by Stop; read and written on the UI thread only.
+    bool FStopping = false;
 };

@@ -71,6 +71,7 @@ private slots:
     void stopDuringAPollCreatesAndDestroysTheWindow();
     void nothingShownOverAFullScreenWindow();
     void endOfTheEventLoopTakesTheWindowDown();
+    void endOfTheEventLoopEndsTheThreadInAHangingPoll();
 
 private:
     bool startSimulator(const QStringList& arguments = {});
@@ -257,6 +258,26 @@ void tst_PopupManager::endOfTheEventLoopTakesTheWindowDown() {
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QApplication::exec();
     QCOMPARE(watcher.destroyed, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
+}
+
+void tst_PopupManager::endOfTheEventLoopEndsTheThreadInAHangingPoll() {
+    QVERIFY2(startSimulator({QStringLiteral("--route-hang"), QStringLiteral("/api/")}),
+             qPrintable(m_simulator.errorString()));
+    const int readTimeoutMs = 30000;
+    QPointer<TPopupManager> manager = new TPopupManager(GetIniFileName(), 50, 60000, readTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_simulator.requests(QStringLiteral("/api/")).isEmpty(), 5000);
+    const QPointer<QThread> thread = manager->findChild<QThread*>();
+    QVERIFY(thread);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    // Ended before the application could go, without waiting for the answer (the manager may
+    // already have deleted itself with its thread).
+    QVERIFY(!thread || thread->isFinished());
+    QVERIFY(clock.elapsed() < readTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
 }
 
