@@ -1,5 +1,6 @@
 #include "game/GameWindowRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 int RestoredLeft(int screenWidth) {
@@ -14,8 +15,17 @@ int RestoredLeft(int screenWidth) {
     return lower % 2 == 0 ? lower : lower + 1;
 }
 
-QRect RestoredGeometry(int screenWidth) {
-    return {RestoredLeft(screenWidth), RestoredTop, RestoredWidth, RestoredHeight};
+QRect RestoredGeometry(const QRect& screen, const QRect& workArea) {
+    QRect restored(screen.left() + RestoredLeft(screen.width()), screen.top() + RestoredTop,
+                   RestoredWidth, RestoredHeight);
+    if (workArea.contains(restored))
+        return restored;
+    restored.setSize(restored.size().boundedTo(workArea.size()));
+    restored.moveLeft(std::clamp(restored.left(), workArea.left(),
+                                 workArea.left() + workArea.width() - restored.width()));
+    restored.moveTop(std::clamp(restored.top(), workArea.top(),
+                                workArea.top() + workArea.height() - restored.height()));
+    return restored;
 }
 
 bool IsPageKey(int key, Qt::KeyboardModifiers modifiers) {

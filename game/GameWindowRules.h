@@ -11,10 +11,13 @@ constexpr int RestoredWidth = 1026;
 constexpr int RestoredHeight = 717;
 constexpr int RestoredTop = 2;
 
-// Left edge of the restored window: screen width / 2 - 513, ties rounded to the even integer,
-// not clamped to the screen.
+// Left edge of the restored window: screen width / 2 - 513, ties rounded to the even integer.
 int RestoredLeft(int screenWidth);
-QRect RestoredGeometry(int screenWidth);
+
+// The restored window on `screen`: 1026 x 717, horizontally centred, 2 pixels below the top,
+// where that lies inside `workArea`. Otherwise it is clamped to the work area, its size first,
+// then its position, so that no part hides under a panel or beyond the screen's edge.
+QRect RestoredGeometry(const QRect& screen, const QRect& workArea);
 
 // Keys the game page handles itself: Backspace, Tab, Enter, anything with Ctrl held, and the
 // arrow and Delete keys of the separate block (not those of the number pad).

@@ -1,6 +1,7 @@
 #include "game/uFormMain.h"
 
 #include "common/Application.h"
+#include "common/SkinPicture.h"
 #include "common/uPublicUnit.h"
 #include "game/GameWindowRules.h"
 #include "game/TitleButton.h"
@@ -28,7 +29,7 @@ constexpr int FootHeight = 11;
 
 QLabel* Picture(const QString& file, bool stretched, QWidget* parent) {
     auto* image = new QLabel(parent);
-    image->setPixmap(QPixmap(file));
+    image->setPixmap(SkinPixmap(file));
     image->setScaledContents(stretched);
     return image;
 }
@@ -154,7 +155,8 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 void TFormMain::imgMaxClick() {
     if (windowState().testFlag(Qt::WindowMaximized)) {
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        setGeometry(RestoredGeometry(QGuiApplication::primaryScreen()->geometry().width()));
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        setGeometry(RestoredGeometry(primary->geometry(), primary->availableGeometry()));
     } else {
         setGeometry(PrimaryWorkArea());
         setWindowState(windowState() | Qt::WindowMaximized);

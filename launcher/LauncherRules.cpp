@@ -4,6 +4,8 @@
 
 #include <QBitmap>
 
+#include <algorithm>
+
 int LayeredConstantAlpha(int percent) {
     if (percent < 0 || percent > 100)
         percent = 100;
@@ -16,11 +18,31 @@ int LayeredConstantAlpha(int percent) {
     return alpha;
 }
 
+QPoint CentredInWorkArea(QSize size, const QRect& workArea) {
+    const auto place = [](int start, int extent, int length) {
+        const int centred = start + (extent - length) / 2;
+        return std::max(start, std::min(centred, start + extent - length));
+    };
+    return {place(workArea.left(), workArea.width(), size.width()),
+            place(workArea.top(), workArea.height(), size.height())};
+}
+
+namespace {
+
+// Device pixels along one side of a logical pixel of `picture`.
+int BlockSide(const QImage& picture) {
+    return std::max(1, qRound(picture.devicePixelRatio()));
+}
+
+} // namespace
+
 QRegion OpaqueRegion(const QImage& picture) {
     if (picture.isNull())
         return {};
+    const int side = BlockSide(picture);
     const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    QImage mask(argb.size(), QImage::Format_MonoLSB);
+    QImage mask((argb.width() + side - 1) / side, (argb.height() + side - 1) / side,
+                QImage::Format_MonoLSB);
     // Index 1 is what a bitmap counts as set.
     mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     mask.fill(0);
@@ -28,10 +50,51 @@ QRegion OpaqueRegion(const QImage& picture) {
         const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x) {
             if (qAlpha(row[x]) != 0)
-                mask.setPixel(x, y, 1);
+                mask.setPixel(x / side, y / side, 1);
         }
     }
     return QRegion(QBitmap::fromImage(mask));
+}
+
+QImage HardEdged(const QImage& picture) {
+    const int side = BlockSide(picture);
+    const QImage straight = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage hard(straight.size(), QImage::Format_ARGB32);
+    hard.setDevicePixelRatio(picture.devicePixelRatio());
+    hard.fill(Qt::transparent);
+    for (int top = 0; top < straight.height(); top += side) {
+        for (int left = 0; left < straight.width(); left += side) {
+            const QRect block =
+                QRect(left, top, side, side).intersected(QRect(QPoint(0, 0), straight.size()));
+            qint64 alpha = 0;
+            qint64 red = 0;
+            qint64 green = 0;
+            qint64 blue = 0;
+            for (int y = block.top(); y <= block.bottom(); ++y) {
+                for (int x = block.left(); x <= block.right(); ++x) {
+                    const QRgb pixel = straight.pixel(x, y);
+                    alpha += qAlpha(pixel);
+                    red += qRed(pixel) * qAlpha(pixel);
+                    green += qGreen(pixel) * qAlpha(pixel);
+                    blue += qBlue(pixel) * qAlpha(pixel);
+                }
+            }
+            // Half of full alpha over the block: 128 and above for a single pixel.
+            if (alpha * 2 < 255LL * block.width() * block.height())
+                continue;
+            // Device pixels too faint to have a colour of their own take the block's.
+            const QRgb blockColour = qRgb(int(red / alpha), int(green / alpha), int(blue / alpha));
+            for (int y = block.top(); y <= block.bottom(); ++y) {
+                for (int x = block.left(); x <= block.right(); ++x) {
+                    const QRgb pixel = straight.pixel(x, y);
+                    hard.setPixel(x, y,
+                                  qAlpha(pixel) >= 128 ? (pixel | 0xff000000u)
+                                                       : (blockColour | 0xff000000u));
+                }
+            }
+        }
+    }
+    return hard;
 }
 
 QImage WithBlackKeyedOut(const QImage& picture) {

@@ -11,8 +11,19 @@
 // product percent × 2.55 rounded half to even (50 -> 128, 30 -> 76).
 int LayeredConstantAlpha(int percent);
 
-// The part of `picture` that takes presses: every pixel that is not fully transparent.
+// Top-left corner of a window of `size` centred in `workArea`, then moved into it; where it is
+// larger than the work area its top and left edges stay inside, so nothing is above the top.
+QPoint CentredInWorkArea(QSize size, const QRect& workArea);
+
+// The part of `picture` that takes presses, in logical pixels: every pixel that is not fully
+// transparent. A logical pixel of a denser picture (device pixel ratio 2) counts when any of
+// its device pixels does.
 QRegion OpaqueRegion(const QImage& picture);
+
+// `picture` cut at half alpha for a screen without a compositor, where partly transparent
+// pixels would show black: each logical pixel whose average alpha is at least half becomes
+// fully opaque in its own colour, every other one fully transparent. Keeps the pixel ratio.
+QImage HardEdged(const QImage& picture);
 
 // `picture` with every pure black pixel made fully transparent: the login window's key colour.
 QImage WithBlackKeyedOut(const QImage& picture);

@@ -1,5 +1,6 @@
 #include "launcher/PictureButton.h"
 
+#include "common/SkinPicture.h"
 #include "launcher/LauncherRules.h"
 
 #include <QMouseEvent>
@@ -7,8 +8,15 @@
 
 PictureButton::PictureButton(const QString& pictureFile, QWidget* parent)
     : QWidget(parent)
-    , FPicture(WithBlackKeyedOut(QImage(pictureFile))) {
+    , FSource(WithBlackKeyedOut(SkinPicture(pictureFile)))
+    , FPicture(FSource) {
     setCursor(Qt::PointingHandCursor);
+}
+
+void PictureButton::SetTranslucent(bool translucent) {
+    FTranslucent = translucent;
+    FPicture = translucent ? FSource : HardEdged(FSource);
+    update();
 }
 
 QRegion PictureButton::VisibleRegion() const {
@@ -17,6 +25,8 @@ QRegion PictureButton::VisibleRegion() const {
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Smoothing a cut picture would blend its edge with the transparent pixels around it.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, FTranslucent);
     painter.drawImage(0, 0, FPicture);
 }
 

@@ -1,15 +1,18 @@
 #include "launcher/uFormBack.h"
 
 #include "common/Application.h"
+#include "common/SkinPicture.h"
 #include "common/uPublicUnit.h"
 #include "launcher/FirstFrame.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/uFormLogin.h"
+#include "platform/Compositor.h"
 #include "platform/Folders.h"
 #include "popup/uPopupManager.h"
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -34,6 +37,9 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
 TFormBack::TFormBack(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint) {
     setAttribute(Qt::WA_TranslucentBackground);
+    FCompositor = new platform::CompositorWatch(this);
+    connect(FCompositor, &platform::CompositorWatch::compositingChanged, this,
+            &TFormBack::ApplyPicture);
     FormCreate();
 }
 
@@ -54,12 +60,18 @@ void TFormBack::ReleasePopupManager() {
 }
 
 void TFormBack::SetLayeredPicture(const QImage& picture, int constantAlpha) {
-    FPicture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FSource = picture;
+    ApplyPicture();
+    setWindowOpacity(constantAlpha / 255.0);
+}
+
+void TFormBack::ApplyPicture() {
+    const QImage shown = platform::translucencyShows(*FCompositor) ? FSource : HardEdged(FSource);
+    FPicture = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (!FPicture.isNull()) {
-        resize(FPicture.size());
+        resize(FPicture.deviceIndependentSize().toSize());
         setMask(OpaqueRegion(FPicture));
     }
-    setWindowOpacity(constantAlpha / 255.0);
     update();
 }
 
@@ -78,12 +90,9 @@ void TFormBack::setVisible(bool visible) {
 
 void TFormBack::CenterInWorkArea() {
     FCentered = true;
-    const QScreen* target = screen();
-    if (!target)
-        return;
-    const QRect workArea = target->availableGeometry();
-    move(workArea.left() + (workArea.width() - width()) / 2,
-         workArea.top() + (workArea.height() - height()) / 2);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        move(CentredInWorkArea(size(), primary->availableGeometry()));
 }
 
 void TFormBack::FormShow() {
@@ -148,10 +157,14 @@ void TFormBack::mouseReleaseEvent(QMouseEvent* event) {
 
 void TFormBack::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (FPicture.isNull())
+    if (FPicture.isNull()) {
         painter.fillRect(rect(), QColor(0x2a, 0x1d, 0x14));
-    else
-        painter.drawImage(0, 0, FPicture);
+        return;
+    }
+    // Smoothing a cut picture would blend its edge with the transparent pixels around it.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          platform::translucencyShows(*FCompositor));
+    painter.drawImage(0, 0, FPicture);
 }
 
 void TFormBack::closeEvent(QCloseEvent* event) {
@@ -167,7 +180,10 @@ void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int p
         return;
     const QByteArray bytes = resource.readAll();
     // Shown from the resource itself: writing the file first would only delay the first frame.
-    window->SetLayeredPicture(QImage::fromData(bytes, "PNG"), LayeredConstantAlpha(percent));
+    // A high-density display shows the picture drawn at twice the density.
+    const QImage dense = DoubleDensityPicture(resource.fileName());
+    window->SetLayeredPicture(dense.isNull() ? QImage::fromData(bytes, "PNG") : dense,
+                              LayeredConstantAlpha(percent));
     AfterFirstFrame(window, [bytes] {
         // No temporary folder (TMPDIR naming a missing one) must not mean the root folder.
         const QString folder = platform::tempFolderPath();

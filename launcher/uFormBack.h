@@ -8,6 +8,9 @@
 #include <optional>
 
 class TPopupManager;
+namespace platform {
+class CompositorWatch;
+}
 
 // The launcher's main window during the login stage: the background picture with its own
 // per-pixel transparency, carrying the login window at a fixed offset.
@@ -20,8 +23,9 @@ public:
     // Asks the announcement thread to stop. Harmless when repeated or after the thread ended.
     void ReleasePopupManager();
 
-    // The picture shown as the window's whole content, at the picture's own size; presses on
-    // fully transparent pixels go to what lies below. `constantAlpha` 0..255 dims it all.
+    // The picture shown as the window's whole content, at the picture's own logical size;
+    // presses on fully transparent pixels go to what lies below. `constantAlpha` 0..255 dims it
+    // all. Without a compositor the picture is cut at half alpha, so no edge shows black.
     void SetLayeredPicture(const QImage& picture, int constantAlpha);
     const QImage& LayeredPicture() const { return FPicture; }
 
@@ -43,8 +47,11 @@ private:
     void FormMouseDown(Qt::MouseButton button, QPoint position);
     void PlaceLoginWindow();
     void CenterInWorkArea();
+    void ApplyPicture();
 
     QPointer<TPopupManager> FPopupManager;
+    platform::CompositorWatch* FCompositor = nullptr;
+    QImage FSource;
     QImage FPicture;
     // A drag by a button the system move loop does not follow: the press point in the window.
     std::optional<QPoint> FDragOffset;

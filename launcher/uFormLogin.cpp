@@ -6,6 +6,7 @@
 #include "launcher/LauncherRules.h"
 #include "launcher/PictureButton.h"
 #include "launcher/uFormBack.h"
+#include "platform/Compositor.h"
 #include "platform/Folders.h"
 #include "platform/Fpu.h"
 #include "platform/WebView.h"
@@ -15,6 +16,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -109,6 +111,11 @@ void TFormLogin::CreateComponents() {
     browser->setGeometry(13, 105, 665, 370);
     AdoptLoginPage();
     browser->setFocus();
+
+    FCompositor = new platform::CompositorWatch(this);
+    connect(FCompositor, &platform::CompositorWatch::compositingChanged, this,
+            &TFormLogin::ApplyTranslucency);
+    ApplyTranslucency();
 }
 
 void TFormLogin::FormCreate() {
@@ -209,15 +216,49 @@ void TFormLogin::Image4Click() {
 }
 
 void TFormLogin::UpdateInputMask() {
-    QRegion visible = ResizeZonesRegion(size()) + browser->geometry();
+    QRegion visible = ResizeBands() + browser->geometry();
     for (const PictureButton* button : {imgClose, imgMin, Image1, Image2, Image3, Image4})
         visible += button->VisibleRegion();
     setMask(visible);
 }
 
+void TFormLogin::ApplyTranslucency() {
+    const bool translucent = platform::translucencyShows(*FCompositor);
+    for (PictureButton* button : {imgClose, imgMin, Image1, Image2, Image3, Image4})
+        button->SetTranslucent(translucent);
+    UpdateInputMask();
+    update();
+}
+
+// The resize bands take presses. With a compositor they are see-through; without one they would
+// show black, so they show the background picture under them, and only where it is opaque.
+QRegion TFormLogin::ResizeBands() const {
+    const QRegion bands = ResizeZonesRegion(size());
+    if (platform::translucencyShows(*FCompositor))
+        return bands;
+    if (!FormBack)
+        return {};
+    return bands.intersected(FormBack->mask().translated(FormBack->pos() - pos()));
+}
+
+void TFormLogin::paintEvent(QPaintEvent*) {
+    if (platform::translucencyShows(*FCompositor) || !FormBack)
+        return;
+    QPainter painter(this);
+    painter.setClipRegion(ResizeBands());
+    painter.drawImage(FormBack->pos() - pos(), FormBack->LayeredPicture());
+}
+
 void TFormLogin::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     UpdateInputMask();
+}
+
+void TFormLogin::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The bands' shape follows the background under them.
+    if (!platform::translucencyShows(*FCompositor))
+        UpdateInputMask();
 }
 
 void TFormLogin::mousePressEvent(QMouseEvent* event) {

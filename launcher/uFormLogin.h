@@ -12,8 +12,9 @@ class PictureButton;
 class QWebEnginePage;
 class QWebEngineView;
 namespace platform {
+class CompositorWatch;
 class WebPage;
-}
+} // namespace platform
 
 // The folder's path without a trailing delimiter (identifiers as in platform/Folders.h).
 QString GetSpecialFolderPath(int id);
@@ -57,6 +58,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -84,6 +87,8 @@ private:
     static void browserDocumentComplete(QWebEnginePage* page);
     void FormDragMsg(QPoint globalCursor, bool press);
     void UpdateInputMask();
+    void ApplyTranslucency();
+    QRegion ResizeBands() const;
 
     // When true, closing the window ends the whole application.
     bool FCLoseAndFree = true;
@@ -100,6 +105,7 @@ private:
     PictureButton* Image4 = nullptr;
     QWebEngineView* browser = nullptr;
     platform::WebPage* browserPage = nullptr;
+    platform::CompositorWatch* FCompositor = nullptr;
 };
 
 extern QPointer<TFormLogin> FormLogin;

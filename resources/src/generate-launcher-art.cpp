@@ -1,6 +1,7 @@
 // Draws the launcher's pictures and the application icon (icon-<size>.png) into
-// resources/launcher/. Build and run with generate-launcher-art.sh; the PNGs it writes are
-// committed.
+// resources/launcher/, each picture also at twice the density (name@2x.png) for high-density
+// screens: drawn again at twice the size, not enlarged. Build and run with
+// generate-launcher-art.sh; the PNGs it writes are committed.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -19,6 +20,8 @@ const QColor DeepGold(0x9a, 0x6b, 0x24);
 const QColor Ink(0x14, 0x0c, 0x08);
 
 QString OutDir;
+// Device pixels per logical pixel of the pictures being drawn: 1, or 2 for the "@2x" set.
+int Scale = 1;
 
 void Save(const QImage& image, const QString& name) {
     image.save(OutDir + QLatin1Char('/') + name, "PNG", 9);
@@ -28,6 +31,16 @@ QImage Blank(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
+}
+
+// A transparent picture of w x h logical pixels at the current density.
+QImage Canvas(int w, int h) {
+    return Blank(w * Scale, h * Scale);
+}
+
+// A painter drawing in logical pixels on a picture made by Canvas.
+void InLogicalPixels(QPainter& p) {
+    p.scale(Scale, Scale);
 }
 
 // Box blur of the alpha channel, three passes: soft edges for a hard-edged shape.
@@ -162,21 +175,24 @@ QImage Background() {
     const QPainterPath shape = slab.united(banner).united(shards);
 
     // A crisp outline over a soft drop shadow: the shadow is the partly transparent rim.
-    QImage hard = Blank(W, H);
-    QImage hardShadow = Blank(W, H);
+    QImage hard = Canvas(W, H);
+    QImage hardShadow = Canvas(W, H);
     {
         QPainter p(&hard);
+        InLogicalPixels(p);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(shape, Qt::black);
         QPainter s(&hardShadow);
+        InLogicalPixels(s);
         s.setRenderHint(QPainter::Antialiasing);
         s.fillPath(shape.translated(0, 6), Qt::black);
     }
-    const QImage alpha = SoftAlpha(hard, 1);
-    const QImage shadow = SoftAlpha(hardShadow, 6);
+    const QImage alpha = SoftAlpha(hard, 1 * Scale);
+    const QImage shadow = SoftAlpha(hardShadow, 6 * Scale);
 
-    QImage art = Blank(W, H);
+    QImage art = Canvas(W, H);
     QPainter p(&art);
+    InLogicalPixels(p);
     p.setRenderHint(QPainter::Antialiasing);
     // Night sky over distant mountains.
     QLinearGradient sky(0, 0, 0, H);
@@ -184,12 +200,12 @@ QImage Background() {
     sky.setColorAt(0.45, QColor(0x2b, 0x22, 0x4a));
     sky.setColorAt(0.75, QColor(0x5a, 0x2c, 0x3a));
     sky.setColorAt(1, QColor(0x1a, 0x0e, 0x10));
-    p.fillRect(art.rect(), sky);
+    p.fillRect(QRect(0, 0, W, H), sky);
     QRadialGradient moon(QPointF(1010, 50), 90);
     moon.setColorAt(0, QColor(255, 240, 210, 230));
     moon.setColorAt(0.25, QColor(255, 226, 170, 160));
     moon.setColorAt(1, QColor(255, 200, 140, 0));
-    p.fillRect(art.rect(), moon);
+    p.fillRect(QRect(0, 0, W, H), moon);
     QRandomGenerator seeded(147);
     auto* rng = &seeded;
     for (int i = 0; i < 260; ++i) {
@@ -314,14 +330,14 @@ QImage Background() {
     p.end();
 
     // Cut the art to the outline and lay it over its shadow.
-    QImage out(W, H, QImage::Format_ARGB32);
+    QImage out(art.size(), QImage::Format_ARGB32);
     const QImage straight = art.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < H; ++y) {
+    for (int y = 0; y < out.height(); ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
         auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
         const uchar* a = alpha.constScanLine(y);
         const uchar* s = shadow.constScanLine(y);
-        for (int x = 0; x < W; ++x) {
+        for (int x = 0; x < out.width(); ++x) {
             const float core = qAlpha(src[x]) * a[x] / 65025.0f;
             const float under = s[x] * 0.5f / 255.0f * (1 - core);
             const float total = core + under;
@@ -339,8 +355,9 @@ QImage Background() {
 }
 
 QImage Plaque(int w, int h, const QString& text) {
-    QImage image = Blank(w, h);
+    QImage image = Canvas(w, h);
     QPainter p(&image);
+    InLogicalPixels(p);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(3, 6, w - 6, h - 12);
     QPainterPath shape;
@@ -371,8 +388,9 @@ QImage Plaque(int w, int h, const QString& text) {
 }
 
 QImage RoundButton(int w, int h, bool close) {
-    QImage image = Blank(w, h);
+    QImage image = Canvas(w, h);
     QPainter p(&image);
+    InLogicalPixels(p);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal d = qMin(w, h) - 4;
     const QRectF ring((w - d) / 2, (h - d) / 2, d, d);
@@ -413,18 +431,22 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     OutDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/launcher");
     QDir().mkpath(OutDir);
-    Save(Background(), QStringLiteral("LoginBackImage.png"));
-    Save(RoundButton(34, 36, true), QStringLiteral("close.png"));
-    Save(RoundButton(31, 31, false), QStringLiteral("min.png"));
     const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
-    Save(Plaque(112, 53, text("\xe5\xae\x98\xe6\x96\xb9\xe7\xbd\x91\xe7\xab\x99")),
-         QStringLiteral("home.png"));
-    Save(Plaque(114, 53, text("\xe8\xb4\xa6\xe5\x8f\xb7\xe5\x85\x85\xe5\x80\xbc")),
-         QStringLiteral("pay.png"));
-    Save(Plaque(110, 53, text("\xe6\xb8\xb8\xe6\x88\x8f\xe8\xae\xba\xe5\x9d\x9b")),
-         QStringLiteral("forum.png"));
-    Save(Plaque(134, 53, text("\xe5\xae\xa2\xe6\x9c\x8d\xe4\xb8\xad\xe5\xbf\x83")),
-         QStringLiteral("service.png"));
+    for (Scale = 1; Scale <= 2; ++Scale) {
+        const QString suffix = Scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        Save(Background(), QStringLiteral("LoginBackImage") + suffix);
+        Save(RoundButton(34, 36, true), QStringLiteral("close") + suffix);
+        Save(RoundButton(31, 31, false), QStringLiteral("min") + suffix);
+        Save(Plaque(112, 53, text("\xe5\xae\x98\xe6\x96\xb9\xe7\xbd\x91\xe7\xab\x99")),
+             QStringLiteral("home") + suffix);
+        Save(Plaque(114, 53, text("\xe8\xb4\xa6\xe5\x8f\xb7\xe5\x85\x85\xe5\x80\xbc")),
+             QStringLiteral("pay") + suffix);
+        Save(Plaque(110, 53, text("\xe6\xb8\xb8\xe6\x88\x8f\xe8\xae\xba\xe5\x9d\x9b")),
+             QStringLiteral("forum") + suffix);
+        Save(Plaque(134, 53, text("\xe5\xae\xa2\xe6\x9c\x8d\xe4\xb8\xad\xe5\xbf\x83")),
+             QStringLiteral("service") + suffix);
+    }
+    Scale = 1;
     for (int size : {256, 64, 48, 32, 24})
         Save(Icon(size), QStringLiteral("icon-%1.png").arg(size));
     return 0;

@@ -193,14 +193,15 @@ void tst_FormLogin::rightBandResizesTheWindow() {
     const QPoint grip = FormLogin->pos() + QPoint(714, 300);
     QVERIFY(RunXdotool(PointerTo(grip)));
     QVERIFY(RunXdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    for (int step = 1; step <= 6; ++step)
+    for (int step = 1; step <= 2; ++step)
         QVERIFY(RunXdotool(PointerTo(grip + QPoint(10 * step, 0))));
     QVERIFY(RunXdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
 
-    QTRY_COMPARE(FormLogin->size(), QSize(776, 486));
-    // The components keep their places; the zones follow the new edge.
+    QTRY_COMPARE(FormLogin->size(), QSize(736, 486));
+    // The components keep their places; the zones follow the new edge, which still lies on the
+    // background's panel (without a compositor the bands show only over the picture).
     QCOMPARE(Browser()->geometry(), QRect(13, 105, 665, 370));
-    QVERIFY(FormLogin->mask().contains(QPoint(774, 300)));
+    QVERIFY(FormLogin->mask().contains(QPoint(734, 300)));
 }
 
 void tst_FormLogin::completedPagesGiveCookieAndAccountName() {

@@ -188,7 +188,8 @@ void TestFormMain::Restore() {
         QTRY_VERIFY(FormMain->isMaximized());
     }
     QTest::mouseClick(FormMain->imgMax, Qt::LeftButton);
-    const QRect restored = RestoredGeometry(QGuiApplication::primaryScreen()->geometry().width());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect restored = RestoredGeometry(primary->geometry(), primary->availableGeometry());
     QTRY_COMPARE(FormMain->frameGeometry(), restored);
     QVERIFY(!FormMain->isMaximized());
 }

@@ -8,7 +8,8 @@ class TestGameWindowRules : public QObject {
 private slots:
     void restoredLeft_data();
     void restoredLeft();
-    void restoredGeometryKeepsSizeAndTop();
+    void restoredGeometry_data();
+    void restoredGeometry();
     void pageKeys_data();
     void pageKeys();
     void routingNeedsFocusAndIdlePage_data();
@@ -37,9 +38,33 @@ void TestGameWindowRules::restoredLeft() {
     QCOMPARE(RestoredLeft(screenWidth), left);
 }
 
-void TestGameWindowRules::restoredGeometryKeepsSizeAndTop() {
-    QCOMPARE(RestoredGeometry(1920), QRect(447, 2, 1026, 717));
-    QCOMPARE(RestoredGeometry(1024), QRect(-1, 2, 1026, 717));
+void TestGameWindowRules::restoredGeometry_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QRect>("restored");
+    QTest::newRow("1920 x 1080, panel below")
+        << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1040) << QRect(447, 2, 1026, 717);
+    QTest::newRow("1366 x 768, panel below: just fits")
+        << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 728) << QRect(170, 2, 1026, 717);
+    QTest::newRow("1366 x 768, 50-pixel panel: moved up")
+        << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 718) << QRect(170, 1, 1026, 717);
+    QTest::newRow("1280 x 720, panel below: shortened to the work area")
+        << QRect(0, 0, 1280, 720) << QRect(0, 0, 1280, 680) << QRect(127, 0, 1026, 680);
+    QTest::newRow("1024 x 768: narrowed, left edge on the screen")
+        << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 728) << QRect(0, 2, 1024, 717);
+    QTest::newRow("panel on top: below the panel")
+        << QRect(0, 0, 1920, 1080) << QRect(0, 30, 1920, 1050) << QRect(447, 30, 1026, 717);
+    QTest::newRow("panel on the left: right of the panel")
+        << QRect(0, 0, 1100, 800) << QRect(60, 0, 1040, 800) << QRect(60, 2, 1026, 717);
+    QTest::newRow("primary right of another monitor")
+        << QRect(1920, 0, 1366, 768) << QRect(1920, 0, 1366, 728) << QRect(2090, 2, 1026, 717);
+}
+
+void TestGameWindowRules::restoredGeometry() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, workArea);
+    QFETCH(QRect, restored);
+    QCOMPARE(RestoredGeometry(screen, workArea), restored);
 }
 
 void TestGameWindowRules::pageKeys_data() {

@@ -16,7 +16,12 @@ private slots:
     void accountName();
     void constantAlpha_data();
     void constantAlpha();
+    void centredInWorkArea_data();
+    void centredInWorkArea();
     void opaqueRegionLeavesOnlyFullyTransparentPixelsOut();
+    void denseOpaqueRegionIsInLogicalPixels();
+    void hardEdgedCutsAtHalfAlpha_data();
+    void hardEdgedCutsAtHalfAlpha();
     void blackKeyedOutOnlyWhenPureBlack();
 };
 
@@ -151,6 +156,28 @@ void tst_LauncherRules::constantAlpha() {
     QCOMPARE(LayeredConstantAlpha(percent), alpha);
 }
 
+void tst_LauncherRules::centredInWorkArea_data() {
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QPoint>("topLeft");
+    // The background picture, 1170 x 750.
+    QTest::newRow("1920 x 1080, panel below") << QRect(0, 0, 1920, 1040) << QPoint(375, 145);
+    QTest::newRow("1366 x 768, panel below: top kept on the screen")
+        << QRect(0, 0, 1366, 728) << QPoint(98, 0);
+    QTest::newRow("1280 x 720, panel below") << QRect(0, 0, 1280, 680) << QPoint(55, 0);
+    QTest::newRow("panel on top: below it") << QRect(0, 40, 1366, 728) << QPoint(98, 40);
+    QTest::newRow("narrower than the picture: left edge kept")
+        << QRect(0, 0, 1024, 728) << QPoint(0, 0);
+    QTest::newRow("panel on the left, narrow") << QRect(64, 0, 1100, 1000) << QPoint(64, 125);
+    QTest::newRow("primary right of another monitor")
+        << QRect(1920, 0, 1920, 1040) << QPoint(2295, 145);
+}
+
+void tst_LauncherRules::centredInWorkArea() {
+    QFETCH(QRect, workArea);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(CentredInWorkArea(QSize(1170, 750), workArea), topLeft);
+}
+
 void tst_LauncherRules::opaqueRegionLeavesOnlyFullyTransparentPixelsOut() {
     QImage picture(4, 2, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
@@ -163,6 +190,57 @@ void tst_LauncherRules::opaqueRegionLeavesOnlyFullyTransparentPixelsOut() {
     const QRegion region = OpaqueRegion(picture);
     QCOMPARE(region, QRegion(0, 0, 2, 1) + QRegion(3, 1, 1, 1));
     QVERIFY(OpaqueRegion(QImage()).isEmpty());
+}
+
+// A picture of device pixel ratio 2 masks its window in logical pixels: a logical pixel takes
+// presses when any of its four device pixels is not fully transparent.
+void tst_LauncherRules::denseOpaqueRegionIsInLogicalPixels() {
+    QImage picture(6, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    picture.setDevicePixelRatio(2);
+    picture.setPixel(1, 1, qRgba(9, 9, 9, 1));
+    picture.setPixel(4, 2, qRgba(9, 9, 9, 255));
+    picture.setPixel(5, 3, qRgba(9, 9, 9, 255));
+    QCOMPARE(OpaqueRegion(picture), QRegion(0, 0, 1, 1) + QRegion(2, 1, 1, 1));
+}
+
+void tst_LauncherRules::hardEdgedCutsAtHalfAlpha_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QList<QRgb>>("block");
+    QTest::addColumn<QList<QRgb>>("hard");
+    const QRgb clear = qRgba(0, 0, 0, 0);
+    QTest::newRow("half alpha stays, opaque in its own colour")
+        << qreal(1) << QList<QRgb>{qRgba(200, 100, 50, 128)} << QList<QRgb>{qRgb(200, 100, 50)};
+    QTest::newRow("just under half goes")
+        << qreal(1) << QList<QRgb>{qRgba(200, 100, 50, 127)} << QList<QRgb>{clear};
+    QTest::newRow("black shadow under half goes")
+        << qreal(1) << QList<QRgb>{qRgba(0, 0, 0, 100)} << QList<QRgb>{clear};
+    QTest::newRow("dense: half of the block stays whole, faint pixels in the block's colour")
+        << qreal(2)
+        << QList<QRgb>{qRgba(200, 0, 0, 255), qRgba(0, 0, 200, 255), clear, qRgba(9, 9, 9, 0)}
+        << QList<QRgb>{qRgb(200, 0, 0), qRgb(0, 0, 200), qRgb(100, 0, 100), qRgb(100, 0, 100)};
+    QTest::newRow("dense: under half of the block goes whole")
+        << qreal(2) << QList<QRgb>{qRgba(200, 0, 0, 255), qRgba(0, 0, 200, 254), clear, clear}
+        << QList<QRgb>{clear, clear, clear, clear};
+}
+
+void tst_LauncherRules::hardEdgedCutsAtHalfAlpha() {
+    QFETCH(qreal, ratio);
+    QFETCH(QList<QRgb>, block);
+    QFETCH(QList<QRgb>, hard);
+    const int side = int(ratio);
+    QImage picture(side, side, QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(ratio);
+    for (int i = 0; i < block.size(); ++i)
+        picture.setPixel(i % side, i / side, block[i]);
+
+    const QImage cut = HardEdged(picture);
+    QCOMPARE(cut.devicePixelRatio(), ratio);
+    QList<QRgb> pixels;
+    for (int i = 0; i < block.size(); ++i)
+        pixels.append(cut.pixel(i % side, i / side));
+    QCOMPARE(pixels, hard);
+    QCOMPARE(OpaqueRegion(cut).isEmpty(), qAlpha(hard[0]) == 0);
 }
 
 void tst_LauncherRules::blackKeyedOutOnlyWhenPureBlack() {

@@ -1,7 +1,8 @@
 // Draws the announcement window's 258 x 160 background into resources/popup/back.jpg: a dark
 // frame, a title band with the emblem and the name, the round close mark under the window's
 // close area (230, 3, 26 x 25) and a ruled panel behind the browser (6, 26, 246 x 128).
-// Build and run with generate-popup-art.sh; the JPEG it writes is committed.
+// It also writes back@2x.jpg, drawn at twice the size for high-density screens.
+// Build and run with generate-popup-art.sh; the JPEGs it writes are committed.
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -101,16 +102,22 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     if (argc != 2)
         return 2;
-    QImage image(258, 160, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    DrawFrame(p);
-    DrawTitleBand(p);
-    DrawCloseMark(p);
-    DrawRuledPanel(p);
-    p.end();
-    return image.save(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/back.jpg"), "JPEG", 92)
-               ? 0
-               : 1;
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    for (int scale = 1; scale <= 2; ++scale) {
+        QImage image(258 * scale, 160 * scale, QImage::Format_RGB32);
+        QPainter p(&image);
+        p.scale(scale, scale);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        DrawFrame(p);
+        DrawTitleBand(p);
+        DrawCloseMark(p);
+        DrawRuledPanel(p);
+        p.end();
+        const QString name =
+            scale == 1 ? QStringLiteral("/back.jpg") : QStringLiteral("/back@2x.jpg");
+        if (!image.save(folder + name, "JPEG", 92))
+            return 1;
+    }
+    return 0;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Rebuilds the announcement window's background picture (resources/popup/back.jpg).
+# Rebuilds the announcement window's background pictures (resources/popup/back.jpg, back@2x.jpg).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
