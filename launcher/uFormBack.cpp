@@ -73,6 +73,7 @@ void TFormBack::ApplyPicture() {
         setMask(OpaqueRegion(FPicture));
     }
     update();
+    emit LayeredPictureChanged();
 }
 
 void TFormBack::setVisible(bool visible) {

@@ -32,6 +32,10 @@ public:
     // The show handler runs before the window first reaches the screen.
     void setVisible(bool visible) override;
 
+signals:
+    // The picture or its cut changed (a compositor started or ended).
+    void LayeredPictureChanged();
+
 protected:
     void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -115,6 +115,9 @@ void TFormLogin::CreateComponents() {
     FCompositor = new platform::CompositorWatch(this);
     connect(FCompositor, &platform::CompositorWatch::compositingChanged, this,
             &TFormLogin::ApplyTranslucency);
+    // The bands show the background's picture under them, so they follow its cut too.
+    if (FormBack)
+        connect(FormBack, &TFormBack::LayeredPictureChanged, this, &TFormLogin::ApplyTranslucency);
     ApplyTranslucency();
 }
 

@@ -108,10 +108,12 @@ private slots:
     void loginOffsetIsExactInDevicePixels();
     void picturesMatchTheDisplayDensity();
     void edgesShowNoBlackAndTransparentPixelsShowWhatIsBelow();
+    void edgesFollowACompositorStartingAndEnding();
     void restoredGameWindowStaysInsideTheWorkArea();
 
 private:
     void ShowLauncher();
+    void VerifyNoBlackAndExactMasks();
     static qreal Scale();
     static QRect WorkArea();
 
@@ -204,6 +206,39 @@ void tst_Screens::edgesShowNoBlackAndTransparentPixelsShowWhatIsBelow() {
     backdrop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
     ShowLauncher();
+    VerifyNoBlackAndExactMasks();
+}
+
+// A compositor started while the launcher shows brings the soft edges back; once it ends they
+// are cut again, and neither window shows black.
+void tst_Screens::edgesFollowACompositorStartingAndEnding() {
+    if (!qEnvironmentVariableIsEmpty("QUELL_COMPOSITE"))
+        QSKIP("a compositor runs on this desktop from the start");
+    BackdropWindow backdrop;
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+    ShowLauncher();
+    // A pixel of the background's soft rim, partly transparent in the picture.
+    const auto rimIsSoft = [] {
+        const QImage& shown = FormBack->LayeredPicture();
+        const QPoint rim = QPoint(1164, 395) * shown.devicePixelRatio();
+        const int alpha = qAlpha(shown.pixel(rim));
+        return alpha > 0 && alpha < 255;
+    };
+    QVERIFY(!rimIsSoft());
+
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), QStringList());
+    QVERIFY2(compositor.waitForStarted(5000), qPrintable(compositor.errorString()));
+    QTRY_VERIFY(rimIsSoft());
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished(5000));
+    QTRY_VERIFY(!rimIsSoft());
+    VerifyNoBlackAndExactMasks();
+}
+
+void tst_Screens::VerifyNoBlackAndExactMasks() {
     FormBack->raise();
     FormLogin->raise();
 
