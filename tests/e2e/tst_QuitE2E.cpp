@@ -1,0 +1,82 @@
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/XInput.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const QString Title = QStringLiteral("QuellArdenfall");
+const QString CloseQuestion = QStringLiteral("关闭窗口");
+
+// The widest visible window of `pid` titled `title`: the maximised game window.
+QString WidestWindow(qint64 pid, const QString& title) {
+    QString widest;
+    int widestWidth = -1;
+    for (const QString& window : VisibleWindows(pid, title)) {
+        const QString geometry =
+            XdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const int width =
+            geometry.section(QStringLiteral("WIDTH="), 1).section(QLatin1Char('\n'), 0, 0).toInt();
+        if (width > widestWidth) {
+            widest = window;
+            widestWidth = width;
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+class tst_QuitE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void quitsWhileTheAnnouncementServiceHangs();
+};
+
+void tst_QuitE2E::quitsWhileTheAnnouncementServiceHangs() {
+    const TestHome home;
+    Simulator sim;
+    QVERIFY2(sim.start({QStringLiteral("--auto-enter-ms"), QStringLiteral("300"),
+                        QStringLiteral("--route-hang"), QStringLiteral("/api/")}),
+             qPrintable(sim.errorString()));
+    sim.pointHostsHere();
+
+    QProcess launcher;
+    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.start(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), {});
+    QVERIFY(launcher.waitForStarted(10000));
+
+    // In the game, with an announcement poll under way that gets no answer. The first poll
+    // comes 5 s after the start, or 50 s later when the game was not entered by then.
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.requests(QStringLiteral("/game/enter")).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.requests(QStringLiteral("/api/user.php")).isEmpty(), 90000);
+
+    // The player closes the game window from the window manager and confirms.
+    const QString game = WidestWindow(launcher.processId(), Title);
+    QVERIFY(!game.isEmpty());
+    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), game});
+    XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    const QString question = WaitForWindow(launcher.processId(), CloseQuestion);
+    QVERIFY(!question.isEmpty());
+    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
+    QElapsedTimer clock;
+    clock.start();
+    XdotoolOutput({QStringLiteral("key"), QStringLiteral("Return")});
+
+    // Well before the poll's own 10 s read time-out, and cleanly.
+    const bool ended = launcher.waitForFinished(8000);
+    if (!ended) {
+        launcher.kill();
+        launcher.waitForFinished(5000);
+    }
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 ms").arg(clock.elapsed())));
+    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launcher.exitCode(), 0);
+}
+
+QTEST_MAIN(tst_QuitE2E)
+#include "tst_QuitE2E.moc"
