@@ -250,9 +250,9 @@ bool TFormMain::ApplicationEvents1Message(QObject* receiver, QEvent* Msg) {
     const auto* key = static_cast<QKeyEvent*>(Msg);
     if (!RouteKeyToPage(NewFrame->HoldsFocus(), NewFrame->Busy(), key->key(), key->modifiers()))
         return false;
-    // Claimed for the page: no shortcut acts on it. At the browser's own widget the key goes
-    // on to the page; anywhere else it is the page's unhandled key coming back to the window,
-    // which no shortcut or focus movement may take either.
+    // Claimed for the page: no shortcut acts on it. On its way in (the top-level window, then
+    // the browser's widgets) the key goes on to the page; a widget around the page gets it only
+    // as the page's unhandled key coming back, which no shortcut or focus movement may take.
     Msg->accept();
-    return type == QEvent::ShortcutOverride || !NewFrame->IsKeyForPage(receiver);
+    return type == QEvent::ShortcutOverride || NewFrame->IsWidgetAroundPage(receiver);
 }

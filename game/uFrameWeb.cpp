@@ -63,6 +63,11 @@ bool TFrameWeb::IsKeyForPage(QObject* receiver) const {
     return widget && widget != embeddedwb && embeddedwb->isAncestorOf(widget);
 }
 
+bool TFrameWeb::IsWidgetAroundPage(QObject* receiver) const {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    return widget && (widget == embeddedwb || !embeddedwb->isAncestorOf(widget));
+}
+
 bool TFrameWeb::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ShortcutOverride:

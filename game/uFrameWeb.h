@@ -27,6 +27,9 @@ public:
     // Whether a key event for `receiver` is one for the page: a widget inside the browser, or
     // the focus object that the browser's focused widget hands its keys on to.
     bool IsKeyForPage(QObject* receiver) const;
+    // Whether `receiver` is a widget around the page (the browser widget itself or one outside
+    // it): the browser hands the keys the page leaves unhandled back to these.
+    bool IsWidgetAroundPage(QObject* receiver) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,8 @@
 #include "tests/support/XInput.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <memory>
 
@@ -102,6 +105,13 @@ protected:
     }
 };
 
+// `text` as a JavaScript string literal.
+QString JsonString(const QString& text) {
+    const QString array =
+        QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    return array.mid(1, array.size() - 2);
+}
+
 QRect WorkArea() {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
@@ -118,6 +128,8 @@ private slots:
     void dragsOnlyWithLeftButtonAlone_data();
     void dragsOnlyWithLeftButtonAlone();
     void settingsMenu();
+    void typedKeysReachPageField_data();
+    void typedKeysReachPageField();
     void routedKeysGoToPage();
     void minimiseButton();
     void pageScriptDialogsShow();
@@ -126,6 +138,7 @@ private slots:
 
 private:
     void Restore();
+    QString PageText(const QString& script);
     QWidget* FocusPageField();
 
     TestHome m_home;
@@ -268,6 +281,94 @@ void TestFormMain::settingsMenu() {
     QCOMPARE(FormMain->Label1->text(), GameUrl());
 }
 
+QString TestFormMain::PageText(const QString& script) {
+    return EvaluateScript(FormMain->NewFrame->embeddedwb, script).toString();
+}
+
+void TestFormMain::typedKeysReachPageField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("pageSaw");
+    // The game page's chat box afterwards: say|to|note|sent lines.
+    QTest::addColumn<QString>("chat");
+
+    const auto row = [](const char* name, const char* field, const char* text, int caret,
+                        const char* keys, const char* pageSaw, const char* chat) {
+        QTest::newRow(name) << QString::fromLatin1(field) << QString::fromLatin1(text) << caret
+                            << QString::fromLatin1(keys).split(QLatin1Char(' '))
+                            << QString::fromLatin1(pageSaw) << QString::fromLatin1(chat);
+    };
+    row("letter", "say", "ab", 2, "c", "c", "abc|||");
+    row("Backspace", "say", "abc", 3, "BackSpace", "Backspace", "ab|||");
+    row("Delete", "say", "abc", 1, "Delete", "Delete", "ac|||");
+    row("Left", "say", "abc", 3, "Left x", "ArrowLeft,x", "abxc|||");
+    row("Right", "say", "abc", 1, "Right x", "ArrowRight,x", "abxc|||");
+    row("Up", "note", "ab\ncd", 5, "Up x", "ArrowUp,x", "||abx\ncd|");
+    row("Down", "note", "ab\ncd", 2, "Down x", "ArrowDown,x", "||ab\ncdx|");
+    row("number pad Left", "say", "abc", 3, "KP_Left x", "ArrowLeft,x", "abxc|||");
+    row("number pad Right", "say", "abc", 1, "KP_Right x", "ArrowRight,x", "abxc|||");
+    row("number pad Up", "note", "ab\ncd", 5, "KP_Up x", "ArrowUp,x", "||abx\ncd|");
+    row("number pad Down", "note", "ab\ncd", 2, "KP_Down x", "ArrowDown,x", "||ab\ncdx|");
+    row("Enter sends the line", "say", "abc", 3, "Return", "Enter", "|||abc");
+    row("Tab moves to the next field", "say", "abc", 3, "Tab y", "Tab,y", "abc|y||");
+    row("Ctrl+A, Ctrl+C, Ctrl+V", "say", "abc", 3, "ctrl+a ctrl+c End ctrl+v", "C+a,C+c,End,C+v",
+        "abcabc|||");
+    row("typing a line with a correction", "say", "", 0, "a b c BackSpace Left x Return",
+        "a,b,c,Backspace,ArrowLeft,x,Enter", "|||axb");
+}
+
+void TestFormMain::typedKeysReachPageField() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, pageSaw);
+    QFETCH(QString, chat);
+
+    QWebEngineView* view = FormMain->NewFrame->embeddedwb;
+    if (PageText(QStringLiteral("typeof keyLog")) != QLatin1String("object")) {
+        QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
+        view->load(QUrl(GameUrl()));
+        QVERIFY(loaded.wait(20000));
+    }
+    FormMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FormMain));
+    // The player clicks into the chat box, as the keys only go where the focus is.
+    if (!view->isAncestorOf(QApplication::focusWidget())) {
+        const QVariantList box =
+            EvaluateScript(view, QStringLiteral("(function(){var r=document.getElementById('say')"
+                                                ".getBoundingClientRect();"
+                                                "return [r.left+r.width/2,r.top+r.height/2];})()"))
+                .toList();
+        QCOMPARE(box.size(), 2);
+        const QPoint inField = view->mapToGlobal(QPoint(box[0].toInt(), box[1].toInt()));
+        QVERIFY(RunXdotool(PointerTo(inField) << QStringLiteral("click") << QStringLiteral("1")));
+        QTRY_VERIFY(view->isAncestorOf(QApplication::focusWidget()));
+    }
+    const QString reset =
+        QStringLiteral("(function(){for(const id of ['say','to','note'])"
+                       "document.getElementById(id).value='';"
+                       "document.getElementById('lines').textContent='';"
+                       "var f=document.getElementById('%1');f.value=%2;f.focus();"
+                       "f.setSelectionRange(%3,%3);keyLog=[];return document.activeElement.id;})()")
+            .arg(field, JsonString(text))
+            .arg(caret);
+    QCOMPARE(PageText(reset), field);
+
+    QVERIFY(RunXdotool(
+        QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} +
+        keys));
+    // A loaded machine can take seconds to hand a key to the page.
+    QTRY_COMPARE_WITH_TIMEOUT(PageText(QStringLiteral("keyLog.join(',')")), pageSaw, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        PageText(QStringLiteral("['say','to','note'].map(id=>document.getElementById(id).value)"
+                                ".concat([[...document.getElementById('lines').children]"
+                                ".map(l=>l.textContent).join('/')]).join('|')")),
+        chat, 20000);
+}
+
 QWidget* TestFormMain::FocusPageField() {
     QWebEngineView* view = FormMain->NewFrame->embeddedwb;
     QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
@@ -293,6 +394,8 @@ void TestFormMain::routedKeysGoToPage() {
     QVERIFY(renderWidget);
     QVERIFY(QTest::qWaitForWindowActive(FormMain));
     QWebEngineView* view = FormMain->NewFrame->embeddedwb;
+    // Keys come in through the window system's side of the window, as a player's do.
+    QWindow* window = FormMain->windowHandle();
 
     // The window's own shortcuts stand for the application's.
     QMap<QString, int> fired;
@@ -311,8 +414,8 @@ void TestFormMain::routedKeysGoToPage() {
     };
 
     // In a text field: Backspace edits it, Tab moves to the next field of the page.
-    QTest::keyClick(renderWidget, Qt::Key_Backspace);
-    QTest::keyClick(renderWidget, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    QTest::keyClick(window, Qt::Key_Tab);
     QTRY_COMPARE(page(QStringLiteral("keys.join(',')")), QStringLiteral("Backspace,Tab"));
     QCOMPARE(page(QStringLiteral("document.getElementById('a').value")), QStringLiteral("ab"));
     QCOMPARE(page(QStringLiteral("document.activeElement.id")), QStringLiteral("b"));
@@ -321,14 +424,14 @@ void TestFormMain::routedKeysGoToPage() {
     // Outside a field the engine claims nothing itself: Ctrl and the separate arrows still
     // reach the page alone, while letters and the number pad's arrows take the normal path.
     page(QStringLiteral("document.activeElement.blur();keys=[]"));
-    QTest::keyClick(renderWidget, Qt::Key_S, Qt::ControlModifier);
-    QTest::keyClick(renderWidget, Qt::Key_Left);
-    QTest::keyClick(renderWidget, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Return);
     QTRY_COMPARE(page(QStringLiteral("keys.join(',')")), QStringLiteral("C+s,ArrowLeft,Enter"));
     QTest::qWait(200);
     QCOMPARE(windowKeys.count, 0);
-    QTest::keyClick(renderWidget, Qt::Key_X);
-    QTest::keyClick(renderWidget, Qt::Key_Left, Qt::KeypadModifier);
+    QTest::keyClick(window, Qt::Key_X);
+    QTest::keyClick(window, Qt::Key_Left, Qt::KeypadModifier);
     QTRY_COMPARE(fired.value(QKeySequence(Qt::Key_X).toString()), 1);
     QTRY_COMPARE(fired.value(QKeySequence(Qt::KeypadModifier | Qt::Key_Left).toString()), 1);
     QCOMPARE(fired.size(), 2);
@@ -336,7 +439,7 @@ void TestFormMain::routedKeysGoToPage() {
 
     // Outside the game browser nothing is routed.
     FormMain->Panel1->setFocus();
-    QTest::keyClick(FormMain->Panel1, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(fired.value(QKeySequence(Qt::CTRL | Qt::Key_S).toString()), 1);
     fired.clear();
 
@@ -346,7 +449,7 @@ void TestFormMain::routedKeysGoToPage() {
     view->load(m_simulator.url(QStringLiteral("/hang")));
     QVERIFY(started.wait(10000));
     QVERIFY(FormMain->NewFrame->Busy());
-    QTest::keyClick(renderWidget, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(fired.value(QKeySequence(Qt::CTRL | Qt::Key_S).toString()), 1);
     view->stop();
     QTRY_VERIFY(!FormMain->NewFrame->Busy());

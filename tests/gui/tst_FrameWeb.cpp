@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <memory>
 
@@ -112,12 +113,14 @@ void TestFrameWeb::ctrlNAndContextMenuDoNothing() {
     QWidget* renderWidget = frame->embeddedwb->focusProxy();
     renderWidget->setFocus();
 
-    QTest::keyClick(renderWidget, Qt::Key_N, Qt::ControlModifier);
-    QTest::keyClick(renderWidget, Qt::Key_S, Qt::ControlModifier);
+    // Keys and clicks come in through the window system's side of the window.
+    QWindow* window = host.windowHandle();
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE(EvaluateScript(frame->embeddedwb, QStringLiteral("keys.join(',')")).toString(),
                  QStringLiteral("C+s"));
 
-    QTest::mouseClick(renderWidget, Qt::RightButton, {}, QPoint(50, 50));
+    QTest::mouseClick(window, Qt::RightButton, {}, renderWidget->mapTo(&host, QPoint(50, 50)));
     QTest::qWait(500);
     for (QWidget* window : QApplication::topLevelWidgets())
         QVERIFY(!(qobject_cast<QMenu*>(window) && window->isVisible()));
