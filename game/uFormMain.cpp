@@ -98,6 +98,8 @@ void TFormMain::CreateComponents() {
     labelPalette.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(labelPalette);
     Label1->setMaximumWidth(200);
+    // A page title is shown as it is, markup included.
+    Label1->setTextFormat(Qt::PlainText);
     // Drags through the text like through the artwork around it.
     Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* labelLayout = new QHBoxLayout(imgTitleLeft);

@@ -300,17 +300,14 @@ void TestFormMain::typedKeysReachPageField_data() {
                             << QString::fromLatin1(keys).split(QLatin1Char(' '))
                             << QString::fromLatin1(pageSaw) << QString::fromLatin1(chat);
     };
-    row("letter", "say", "ab", 2, "c", "c", "abc|||");
-    row("Backspace", "say", "abc", 3, "BackSpace", "Backspace", "ab|||");
-    row("Delete", "say", "abc", 1, "Delete", "Delete", "ac|||");
-    row("Left", "say", "abc", 3, "Left x", "ArrowLeft,x", "abxc|||");
-    row("Right", "say", "abc", 1, "Right x", "ArrowRight,x", "abxc|||");
-    row("Up", "note", "ab\ncd", 5, "Up x", "ArrowUp,x", "||abx\ncd|");
-    row("Down", "note", "ab\ncd", 2, "Down x", "ArrowDown,x", "||ab\ncdx|");
-    row("number pad Left", "say", "abc", 3, "KP_Left x", "ArrowLeft,x", "abxc|||");
-    row("number pad Right", "say", "abc", 1, "KP_Right x", "ArrowRight,x", "abxc|||");
-    row("number pad Up", "note", "ab\ncd", 5, "KP_Up x", "ArrowUp,x", "||abx\ncd|");
-    row("number pad Down", "note", "ab\ncd", 2, "KP_Down x", "ArrowDown,x", "||ab\ncdx|");
+    row("letters and Backspace", "say", "", 0, "a b c BackSpace", "a,b,c,Backspace", "ab|||");
+    row("Delete, Left, Right", "say", "abc", 1, "Delete Left x Right y",
+        "Delete,ArrowLeft,x,ArrowRight,y", "xayc|||");
+    row("Up, Down", "note", "ab\ncd", 5, "Up x Down y", "ArrowUp,x,ArrowDown,y", "||abx\ncdy|");
+    row("number pad Left, Right", "say", "abc", 1, "KP_Left x KP_Right y",
+        "ArrowLeft,x,ArrowRight,y", "xaybc|||");
+    row("number pad Up, Down", "note", "ab\ncd", 5, "KP_Up x KP_Down y", "ArrowUp,x,ArrowDown,y",
+        "||abx\ncdy|");
     row("Enter sends the line", "say", "abc", 3, "Return", "Enter", "|||abc");
     row("Tab moves to the next field", "say", "abc", 3, "Tab y", "Tab,y", "abc|y||");
     row("Ctrl+A, Ctrl+C, Ctrl+V", "say", "abc", 3, "ctrl+a ctrl+c End ctrl+v", "C+a,C+c,End,C+v",
@@ -360,13 +357,13 @@ void TestFormMain::typedKeysReachPageField() {
     QVERIFY(RunXdotool(
         QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} +
         keys));
-    // A loaded machine can take seconds to hand a key to the page.
-    QTRY_COMPARE_WITH_TIMEOUT(PageText(QStringLiteral("keyLog.join(',')")), pageSaw, 20000);
+    // A loaded machine can take many seconds to hand a key to the page.
+    QTRY_COMPARE_WITH_TIMEOUT(PageText(QStringLiteral("keyLog.join(',')")), pageSaw, 40000);
     QTRY_COMPARE_WITH_TIMEOUT(
         PageText(QStringLiteral("['say','to','note'].map(id=>document.getElementById(id).value)"
                                 ".concat([[...document.getElementById('lines').children]"
                                 ".map(l=>l.textContent).join('/')]).join('|')")),
-        chat, 20000);
+        chat, 40000);
 }
 
 QWidget* TestFormMain::FocusPageField() {

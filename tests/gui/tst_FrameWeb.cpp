@@ -88,6 +88,12 @@ void TestFrameWeb::pageTitleShownInTitleLabel() {
     EvaluateScript(view, QStringLiteral("document.title = 'ZORBEL only in capitals'"));
     QTRY_COMPARE(FormMain->Label1->text(), QStringLiteral("ZORBEL only in capitals"));
 
+    // Markup in a title is text: the tags are drawn, nothing turns bold.
+    EvaluateScript(view, QStringLiteral("document.title = '<b>x</b>'"));
+    QTRY_COMPARE(FormMain->Label1->text(), QStringLiteral("<b>x</b>"));
+    QVERIFY(FormMain->Label1->sizeHint().width() >=
+            FormMain->Label1->fontMetrics().horizontalAdvance(QStringLiteral("<b>x</b>")));
+
     const QString longTitle = QStringLiteral("Zorbel ") + QString(80, QLatin1Char('W'));
     EvaluateScript(view, QStringLiteral("document.title = '%1'").arg(longTitle));
     QTRY_COMPARE(FormMain->Label1->text(),
