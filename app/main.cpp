@@ -1,6 +1,7 @@
 #include "common/Application.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "platform/InstanceSlot.h"
 #include "uninstall/uUnInstall.h"
 
 #include <QApplication>
@@ -37,6 +38,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // A process started by an update takes over the web profile of the one it replaces, which
+    // is ending.
+    platform::takeInstanceSlot(IsStartedByUpdate(QApplication::arguments())
+                                   ? std::chrono::milliseconds(10000)
+                                   : std::chrono::milliseconds(0));
     // The engine is asked for the login page before any window is built: it starts up and
     // fetches the page while the windows are made.
     const QPointer<QObject> loginPage = TFormLogin::StartLoginPage();

@@ -8,6 +8,7 @@
 #include "launcher/uFormLogin.h"
 #include "platform/Compositor.h"
 #include "platform/Folders.h"
+#include "platform/InstanceSlot.h"
 #include "popup/uPopupManager.h"
 
 #include <QCloseEvent>
@@ -24,6 +25,7 @@ QPointer<TFormBack> FormBack;
 namespace {
 
 const QPoint LoginWindowOffset(400, 95);
+const QPoint LaterInstanceOffset(40, 40);
 
 bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
     // A new file renamed over the old one: a file or link another user left under this name in a
@@ -48,7 +50,9 @@ TFormBack::~TFormBack() = default;
 void TFormBack::FormCreate() {
     resize(1175, 750);
     setWindowTitle(Application::Title());
-    FPopupManager = new TPopupManager(GetIniFileName());
+    // Announcements come from the first instance only; more would show each one several times.
+    if (platform::isFirstInstance())
+        FPopupManager = new TPopupManager(GetIniFileName());
     DrawLayeredBackground(this, QStringLiteral("LoginBackImage"), 100);
 }
 
@@ -92,8 +96,11 @@ void TFormBack::setVisible(bool visible) {
 void TFormBack::CenterInWorkArea() {
     FCentered = true;
     const QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary)
-        move(CentredInWorkArea(size(), primary->availableGeometry()));
+    if (!primary)
+        return;
+    // A later instance opens offset from the first, so the player sees that it opened.
+    move(CentredInWorkArea(size(), primary->availableGeometry()) +
+         LaterInstanceOffset * ((platform::instanceSlot() - 1) % 8));
 }
 
 void TFormBack::FormShow() {

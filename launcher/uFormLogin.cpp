@@ -9,6 +9,7 @@
 #include "platform/Compositor.h"
 #include "platform/Folders.h"
 #include "platform/Fpu.h"
+#include "platform/InstanceSlot.h"
 #include "platform/WebView.h"
 
 #include <QCloseEvent>
@@ -154,7 +155,9 @@ void TFormLogin::RunStartupSteps() {
     // wait in a local event loop that keeps dispatching window events, so browser and window
     // handlers may run in the middle of them.
     CreateShortCuts(InstallCopy(platform::executablePath()));
-    if (EndsCreationSequence(CheckForUpdate(LauncherUpdateCheck(this))))
+    // A later instance leaves the update to the first, which ends only itself to update.
+    if (platform::isFirstInstance() &&
+        EndsCreationSequence(CheckForUpdate(LauncherUpdateCheck(this))))
         return;
     CompleteUpdate(QCoreApplication::arguments(), platform::executablePath());
 

@@ -172,6 +172,10 @@ struct TUpdateCompletionTiming {
     int RetryPauseMs = 100;
 };
 
+// True in a process started by an update: `arguments` as QCoreApplication::arguments(), the
+// first after the program exactly "updateversion".
+bool IsStartedByUpdate(const QStringList& arguments);
+
 enum class TUpdateCompletion { NotStartedByUpdate, NotAnUpdateFile, Renamed, RenameFailed };
 
 // In a process started by an update (`arguments` as QCoreApplication::arguments(), the first

@@ -176,9 +176,13 @@ bool EndsCreationSequence(TUpdateOutcome outcome) {
     return outcome == TUpdateOutcome::NoVersionFile || outcome == TUpdateOutcome::DownloadFailed;
 }
 
+bool IsStartedByUpdate(const QStringList& arguments) {
+    return arguments.value(1) == UpdateArgument;
+}
+
 TUpdateCompletion CompleteUpdate(const QStringList& arguments, const QString& exeName,
                                  const TUpdateCompletionTiming& timing) {
-    if (arguments.value(1) != UpdateArgument)
+    if (!IsStartedByUpdate(arguments))
         return TUpdateCompletion::NotStartedByUpdate;
     QThread::msleep(timing.StartDelayMs);
     if (!exeName.endsWith(UpdateSuffix))

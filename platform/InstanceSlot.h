@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+
 namespace platform {
 
 // The web profile of slot `number` (1 for the first): "quell", "quell-2", "quell-3", ...
@@ -28,5 +30,9 @@ OwnFolder slotLockFolder();
 int instanceSlot();
 // True when this instance holds the first slot.
 bool isFirstInstance();
+// Takes the slot now, unless taken already. With `waitForFirst`, the first slot is waited for that
+// long while another instance holds it: a process started by an update takes over from the one it
+// replaces, which is ending.
+void takeInstanceSlot(std::chrono::milliseconds waitForFirst);
 
 } // namespace platform

@@ -1,9 +1,11 @@
 #include "platform/InstanceSlot.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,18 +45,32 @@ bool holdLock(const QString& path) {
     return true;
 }
 
-int takeFirstFreeSlot() {
+QString lockFileOf(int number) {
     const OwnFolder folder = slotLockFolder();
-    const QString path = folder.base + QLatin1Char('/') + folder.relative;
-    // Without a place for the locks every instance runs as the first, as before slots existed.
-    if (!QDir().mkpath(path))
-        return 1;
-    for (int number = 1; number < maxSlots; ++number) {
-        if (holdLock(path + QLatin1Char('/') + webProfileName(number) + QLatin1String(".lock")))
-            return number;
-    }
-    return maxSlots;
+    return folder.base + QLatin1Char('/') + folder.relative + QLatin1Char('/') +
+           webProfileName(number) + QLatin1String(".lock");
 }
+
+int takeFirstFreeSlot(std::chrono::milliseconds waitForFirst) {
+    const OwnFolder folder = slotLockFolder();
+    // Without a place for the locks every instance runs as the first, as before slots existed.
+    if (!QDir().mkpath(folder.base + QLatin1Char('/') + folder.relative))
+        return 1;
+    QDeadlineTimer deadline(waitForFirst);
+    while (!holdLock(lockFileOf(1))) {
+        if (deadline.hasExpired()) {
+            for (int number = 2; number < maxSlots; ++number) {
+                if (holdLock(lockFileOf(number)))
+                    return number;
+            }
+            return maxSlots;
+        }
+        QThread::msleep(50);
+    }
+    return 1;
+}
+
+int takenSlot = 0;
 
 } // namespace
 
@@ -80,9 +96,14 @@ OwnFolder slotLockFolder() {
     return ownFolderOf(QStandardPaths::GenericDataLocation, QStandardPaths::AppDataLocation);
 }
 
+void takeInstanceSlot(std::chrono::milliseconds waitForFirst) {
+    if (takenSlot == 0)
+        takenSlot = takeFirstFreeSlot(waitForFirst);
+}
+
 int instanceSlot() {
-    static const int slot = takeFirstFreeSlot();
-    return slot;
+    takeInstanceSlot(std::chrono::milliseconds(0));
+    return takenSlot;
 }
 
 bool isFirstInstance() {

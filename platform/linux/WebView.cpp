@@ -1,5 +1,7 @@
 #include "platform/WebView.h"
 
+#include "platform/InstanceSlot.h"
+
 #include <QCoreApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -12,8 +14,9 @@ namespace platform {
 QWebEngineProfile* sharedWebProfile() {
     // Parented to the application so it outlives every window and goes with the application.
     static QWebEngineProfile* const profile = [] {
+        // Each running instance has a profile of its own, so their logins stay apart.
         auto* created =
-            new QWebEngineProfile(QStringLiteral("quell"), QCoreApplication::instance());
+            new QWebEngineProfile(webProfileName(instanceSlot()), QCoreApplication::instance());
         created->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
         return created;
     }();

@@ -1,0 +1,127 @@
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/XInput.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Title = QStringLiteral("QuellArdenfall");
+
+// The session cookie a request carried; empty when none.
+QByteArray sessionOf(const SimRequest& request) {
+    static const QRegularExpression session(QStringLiteral("(?:^|;\\s*)quell_sid=([^;]+)"));
+    const auto match = session.match(QString::fromLatin1(request.header("Cookie")));
+    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
+}
+
+// The largest visible window of `pid` with the program's title: the background window before the
+// game is entered, the game window afterwards.
+QRect mainWindowOf(qint64 pid) {
+    QRect largest;
+    for (const QString& window : VisibleWindows(pid, Title)) {
+        const QString shell =
+            XdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        static const QRegularExpression field(QStringLiteral("^(X|Y|WIDTH|HEIGHT)=(-?\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+        QRect rect;
+        for (auto it = field.globalMatch(shell); it.hasNext();) {
+            const auto match = it.next();
+            const int value = match.captured(2).toInt();
+            if (match.captured(1) == QLatin1String("X"))
+                rect.moveLeft(value);
+            else if (match.captured(1) == QLatin1String("Y"))
+                rect.moveTop(value);
+            else if (match.captured(1) == QLatin1String("WIDTH"))
+                rect.setWidth(value);
+            else
+                rect.setHeight(value);
+        }
+        if (rect.width() * rect.height() > largest.width() * largest.height())
+            largest = rect;
+    }
+    return largest;
+}
+
+} // namespace
+
+// A player runs two accounts side by side: two launchers with the same home.
+class tst_InstancesE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void twoInstancesKeepTheirOwnLogins();
+};
+
+void tst_InstancesE2E::twoInstancesKeepTheirOwnLogins() {
+    TestHome home;
+    QTemporaryDir runtime;
+    Simulator sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    sim.pointHostsHere();
+    const QString exe = home.file(QStringLiteral("Downloads/vyrn-instances-e2e-%1.exe")
+                                      .arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(QFileInfo(exe).absolutePath());
+    QVERIFY(QFile::copy(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), exe));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
+    // Two rounds: each login page sets a new session cookie; the second round's requests carry
+    // what each instance's store kept from the first.
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<QProcess> instances[2];
+        QRect backgrounds[2];
+        for (int i = 0; i < 2; ++i) {
+            instances[i] = std::make_unique<QProcess>();
+            instances[i]->setProcessEnvironment(environment);
+            instances[i]->start(exe, {});
+            QVERIFY(instances[i]->waitForStarted(10000));
+            QTRY_COMPARE_WITH_TIMEOUT(sim.requests(QStringLiteral("/gameQuell/")).size(),
+                                      round * 2 + i + 1, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!mainWindowOf(instances[i]->processId()).isEmpty(), 30000);
+            backgrounds[i] = mainWindowOf(instances[i]->processId());
+        }
+        // Both show; the second where the player sees it is a new one.
+        QVERIFY(!mainWindowOf(instances[0]->processId()).isEmpty());
+        QVERIFY2(
+            backgrounds[1].topLeft() != backgrounds[0].topLeft(),
+            qPrintable(
+                QStringLiteral("both at %1,%2").arg(backgrounds[0].x()).arg(backgrounds[0].y())));
+        // Only the first asks for an update.
+        QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size(), round + 1);
+
+        // The player closes both launchers (Alt+F4 to the window manager), later one first.
+        for (int i = 1; i >= 0; --i) {
+            const QString window = VisibleWindows(instances[i]->processId(), Title).value(0);
+            XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+            XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
+            QVERIFY2(instances[i]->waitForFinished(30000), "a launcher did not end");
+            QCOMPARE(instances[i]->exitCode(), 0);
+            const QString errors = QString::fromUtf8(instances[i]->readAllStandardError());
+            QVERIFY2(!errors.contains(QLatin1String("LOCK")), qPrintable(errors));
+        }
+    }
+
+    const QList<SimRequest> logins = sim.requests(QStringLiteral("/gameQuell/"));
+    QCOMPARE(logins.size(), 4);
+    QVERIFY(sessionOf(logins[0]).isEmpty());
+    QVERIFY(!sessionOf(logins[2]).isEmpty());
+    QVERIFY(!sessionOf(logins[3]).isEmpty());
+    QVERIFY2(sessionOf(logins[2]) != sessionOf(logins[3]), "both kept the same session");
+    for (const QString& profile : {QStringLiteral("quell"), QStringLiteral("quell-2")})
+        QVERIFY(QFileInfo(home.data() + QStringLiteral("/QuellArdenfall/QtWebEngine/") + profile)
+                    .isDir());
+}
+
+QTEST_GUILESS_MAIN(tst_InstancesE2E)
+#include "tst_InstancesE2E.moc"
