@@ -171,10 +171,12 @@ void tst_PopupDesktops::announcementOnTheDesktop() {
     if (shown) {
         QTRY_VERIFY_WITH_TIMEOUT(visiblePopup() && IsPopupShown(GetIniFileName(), 1),
                                  LoadTimeoutMs);
-        const TFormWebPopup* popup = visiblePopup();
-        QTRY_COMPARE(popup->frameGeometry().topLeft(),
-                     PopupCornerPosition(expectedWorkArea(), popup->frameGeometry().size()));
-        QTRY_VERIFY(onTopAt(popup, popup->frameGeometry().center()));
+        // The popup hides and goes after its delay: a slow machine may see it gone.
+        const QPointer<TFormWebPopup> popup = visiblePopup();
+        QTRY_VERIFY(popup &&
+                    popup->frameGeometry().topLeft() ==
+                        PopupCornerPosition(expectedWorkArea(), popup->frameGeometry().size()));
+        QTRY_VERIFY(popup && onTopAt(popup, popup->frameGeometry().center()));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(
             m_simulator.requests(QStringLiteral("/api/")).size() >= pollsBefore + 3, 10000);
