@@ -1,6 +1,7 @@
 #include "common/Application.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "platform/Desktop.h"
 #include "platform/InstanceSlot.h"
 #include "uninstall/uUnInstall.h"
 
@@ -28,6 +29,7 @@ void FreeWindows() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::selectPlatformPlugin();
     // The web engine shares its GL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 
 namespace platform {
@@ -12,5 +13,15 @@ bool isFullScreenForeground();
 // keeps clear, in the device-independent pixels of Qt's screens; Qt's own view of it where the
 // window manager does not tell.
 QRect primaryWorkArea();
+
+// The Qt platform plugin to ask for, or empty for Qt's own choice: the X11 one when the user has
+// chosen none (`qpaPlatform` empty) and an X display is reachable. On Wayland a program cannot
+// place its windows, and the login window must sit at its offset over the background; XWayland
+// gives it an X display there.
+QByteArray preferredPlatformPlugin(const QByteArray& qpaPlatform, bool xDisplayReachable);
+
+// Applies preferredPlatformPlugin to this process (and the processes it starts). Call before the
+// application object exists.
+void selectPlatformPlugin();
 
 } // namespace platform

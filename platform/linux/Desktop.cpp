@@ -186,4 +186,22 @@ QRect primaryWorkArea() {
                origin.y() + scaled(bottom - monitor->top) - 1));
 }
 
+QByteArray preferredPlatformPlugin(const QByteArray& qpaPlatform, bool xDisplayReachable) {
+    if (!qpaPlatform.isEmpty() || !xDisplayReachable)
+        return {};
+    return QByteArrayLiteral("xcb");
+}
+
+void selectPlatformPlugin() {
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    bool reachable = false;
+    if (chosen.isEmpty()) {
+        const XErrorTrap trap;
+        reachable = DisplayHandle(XOpenDisplay(nullptr)) != nullptr;
+    }
+    const QByteArray plugin = preferredPlatformPlugin(chosen, reachable);
+    if (!plugin.isEmpty())
+        qputenv("QT_QPA_PLATFORM", plugin);
+}
+
 } // namespace platform

@@ -1,0 +1,30 @@
+#include "platform/Desktop.h"
+
+#include <QTest>
+
+class tst_PlatformPlugin : public QObject {
+    Q_OBJECT
+private slots:
+    void choice_data();
+    void choice();
+};
+
+void tst_PlatformPlugin::choice_data() {
+    QTest::addColumn<QByteArray>("qpaPlatform");
+    QTest::addColumn<bool>("xDisplayReachable");
+    QTest::addColumn<QByteArray>("plugin");
+    QTest::newRow("Wayland session with XWayland") << QByteArray() << true << QByteArray("xcb");
+    QTest::newRow("no X display: Qt's choice") << QByteArray() << false << QByteArray();
+    QTest::newRow("the user's choice stays") << QByteArray("wayland") << true << QByteArray();
+    QTest::newRow("the user's choice of X11 stays") << QByteArray("xcb") << false << QByteArray();
+}
+
+void tst_PlatformPlugin::choice() {
+    QFETCH(QByteArray, qpaPlatform);
+    QFETCH(bool, xDisplayReachable);
+    QFETCH(QByteArray, plugin);
+    QCOMPARE(platform::preferredPlatformPlugin(qpaPlatform, xDisplayReachable), plugin);
+}
+
+QTEST_GUILESS_MAIN(tst_PlatformPlugin)
+#include "tst_PlatformPlugin.moc"
