@@ -83,14 +83,17 @@ void TFormBack::ApplyPicture() {
 void TFormBack::setVisible(bool visible) {
     if (visible && FInFormShow)
         return;
-    if (visible && !isVisible()) {
-        if (!FCentered)
-            CenterInWorkArea();
+    const bool showing = visible && !isVisible();
+    if (showing && !FCentered)
+        CenterInWorkArea();
+    QWidget::setVisible(visible);
+    // The login window is mapped after its background: some window managers (weston's for
+    // XWayland) ignore raise requests and the owner, and keep the later window in front.
+    if (showing) {
         FInFormShow = true;
         FormShow();
         FInFormShow = false;
     }
-    QWidget::setVisible(visible);
 }
 
 void TFormBack::CenterInWorkArea() {
