@@ -244,10 +244,15 @@ void tst_WaylandE2E::loginWindowOverItsBackgroundWithXWayland() {
     QVERIFY(startLauncher(weston));
 
     const QString display = weston.xDisplay();
+    // The window manager may map a window where it likes first; the program then moves it.
     std::optional<std::pair<XWindow, XWindow>> windows;
-    QVERIFY(QTest::qWaitFor(
-        [&] { return (windows = loginAndBackground(display, m_launcher.processId())).has_value(); },
-        30000));
+    const auto atOffset = [&] {
+        windows = loginAndBackground(display, m_launcher.processId());
+        return windows && windows->first.geometry.topLeft() ==
+                              windows->second.geometry.topLeft() + LoginOffset;
+    };
+    static_cast<void>(QTest::qWaitFor(atOffset, 30000));
+    QVERIFY2(windows, "the launcher's login and background windows do not show on X");
     const auto& [login, background] = *windows;
     QCOMPARE(login.geometry.topLeft(), background.geometry.topLeft() + LoginOffset);
 
