@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -47,14 +48,17 @@ int main(int argc, char* argv[]) {
                                    : std::chrono::milliseconds(0));
     // The engine is asked for the login page before any window is built: it starts up and
     // fetches the page while the windows are made.
-    const QPointer<QObject> loginPage = TFormLogin::StartLoginPage();
+    PrepareLayeredBackground(QStringLiteral("LoginBackImage"));
+    const QPointer<QWebEnginePage> unshownLoginPage = TFormLogin::StartLoginPage();
     QApplication::setWindowIcon(LauncherIcon());
+    // The windows are built in the message loop's first step, which the engine's start-up work
+    // queued by the load then shares.
     const int result = Application::Run([]() -> QWidget* {
         FormBack = new TFormBack();
         return FormBack;
     });
     FreeWindows();
     // Never shown when the program ended before its windows were built.
-    delete loginPage.data();
+    delete unshownLoginPage.data();
     return result;
 }

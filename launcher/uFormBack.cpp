@@ -3,8 +3,8 @@
 #include "common/Application.h"
 #include "common/SkinPicture.h"
 #include "common/uPublicUnit.h"
-#include "launcher/FirstFrame.h"
 #include "launcher/LauncherRules.h"
+#include "launcher/StartupSteps.h"
 #include "launcher/uFormLogin.h"
 #include "platform/Compositor.h"
 #include "platform/Folders.h"
@@ -20,6 +20,10 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <future>
+#include <optional>
+#include <utility>
+
 QPointer<TFormBack> FormBack;
 
 namespace {
@@ -33,6 +37,24 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
+
+struct TDecodedPicture {
+    QByteArray bytes; // the PNG file
+    QImage picture;
+};
+
+TDecodedPicture DecodePicture(const QString& resourceName) {
+    QFile resource(QStringLiteral(":/launcher/") + resourceName + QStringLiteral(".png"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    TDecodedPicture decoded;
+    decoded.bytes = resource.readAll();
+    decoded.picture = QImage::fromData(decoded.bytes, "PNG");
+    return decoded;
+}
+
+// Used on the user-interface thread only.
+std::optional<std::pair<QString, std::future<TDecodedPicture>>> preparedPicture;
 
 } // namespace
 
@@ -185,17 +207,28 @@ void TFormBack::closeEvent(QCloseEvent* event) {
     Application::Terminate();
 }
 
+void PrepareLayeredBackground(const QString& resourceName) {
+    preparedPicture = {resourceName, std::async(std::launch::async, [resourceName] {
+                           return DecodePicture(resourceName);
+                       })};
+}
+
 void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int percent) {
-    QFile resource(QStringLiteral(":/launcher/") + resourceName + QStringLiteral(".png"));
-    if (!resource.open(QIODevice::ReadOnly))
+    TDecodedPicture decoded;
+    if (preparedPicture && preparedPicture->first == resourceName)
+        decoded = preparedPicture->second.get();
+    else
+        decoded = DecodePicture(resourceName);
+    preparedPicture.reset();
+    if (decoded.bytes.isEmpty())
         return;
-    const QByteArray bytes = resource.readAll();
     // Shown from the resource itself: writing the file first would only delay the first frame.
     // A high-density display shows the picture drawn at twice the density.
-    const QImage dense = DoubleDensityPicture(resource.fileName());
-    window->SetLayeredPicture(dense.isNull() ? QImage::fromData(bytes, "PNG") : dense,
+    const QImage dense =
+        DoubleDensityPicture(QStringLiteral(":/launcher/") + resourceName + QStringLiteral(".png"));
+    window->SetLayeredPicture(dense.isNull() ? decoded.picture : dense,
                               LayeredConstantAlpha(percent));
-    AfterFirstFrame(window, [bytes] {
+    AfterFirstFrame({window}, [bytes = decoded.bytes] {
         // No temporary folder (TMPDIR naming a missing one) must not mean the root folder.
         const QString folder = platform::tempFolderPath();
         if (!folder.isEmpty())

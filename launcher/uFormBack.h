@@ -63,6 +63,10 @@ private:
     bool FCentered = false;
 };
 
+// Starts decoding the PNG resource `resourceName` on a worker thread for the next
+// DrawLayeredBackground of it, so the picture is ready when the window is built.
+void PrepareLayeredBackground(const QString& resourceName);
+
 // Shows the PNG resource `resourceName` in `window` with the opacity `percent` (outside 0..100
 // counts as 100), and writes it to "~vyrn.png" in the temporary folder once the window has
 // first been drawn.

@@ -2,9 +2,9 @@
 
 #include "common/Application.h"
 #include "common/HostSettings.h"
-#include "launcher/FirstFrame.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/PictureButton.h"
+#include "launcher/StartupSteps.h"
 #include "launcher/uFormBack.h"
 #include "platform/Compositor.h"
 #include "platform/Folders.h"
@@ -26,6 +26,9 @@
 QPointer<TFormLogin> FormLogin;
 
 namespace {
+
+// How long the start-up sequence lets a slow login page go first.
+const int PageLoadWaitMs = 2000;
 
 QUrl SiteUrl(const QString& host, const QString& pathAndQuery) {
     return QUrl(QStringLiteral("http://") + host + pathAndQuery, QUrl::StrictMode);
@@ -131,9 +134,19 @@ void TFormLogin::FormCreate() {
     setAttribute(Qt::WA_TranslucentBackground);
     UpdateInputMask();
 
-    // Nothing of the rest is needed for the first frame, and a stalled download server must
-    // not keep the launcher off the screen.
-    AfterFirstFrame(this, [this] { RunStartupSequence(); });
+    // Nothing of the rest is needed for the first frame of this window and the background, and
+    // a stalled download server must not keep the launcher off the screen.
+    AfterFirstFrame({this, parentWidget()}, [this] { RunStartupSequenceOncePageLoaded(); });
+}
+
+void TFormLogin::RunStartupSequenceOncePageLoaded() {
+    // Its file work would hold back the login page, which loads on this thread as well.
+    if (!browserPage->isLoading()) {
+        RunStartupSequence();
+        return;
+    }
+    WhenSignalledOrAfter(browserPage, &QWebEnginePage::loadFinished, PageLoadWaitMs,
+                         [this] { RunStartupSequence(); });
 }
 
 void TFormLogin::RunStartupSequence() {

@@ -39,7 +39,7 @@ public:
 
     // Asks the engine for the login page before any window exists. The next login window shows
     // that page; until then the caller owns it.
-    static QObject* StartLoginPage();
+    static QWebEnginePage* StartLoginPage();
 
     // True once the game has been entered from this window.
     bool FormLoginShow = false;
@@ -71,6 +71,7 @@ private:
     void AdoptLoginPage();
     void CreateComponents();
     void FormCreate();
+    void RunStartupSequenceOncePageLoaded();
     void RunStartupSequence();
     void RunStartupSteps();
     void FormClose(TCloseAction& Action);

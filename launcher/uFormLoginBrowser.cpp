@@ -55,7 +55,7 @@ platform::WebPage* TFormLogin::CreateLoginPage() {
     return page;
 }
 
-QObject* TFormLogin::StartLoginPage() {
+QWebEnginePage* TFormLogin::StartLoginPage() {
     StartedLoginPage = CreateLoginPage();
     return StartedLoginPage;
 }

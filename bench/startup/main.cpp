@@ -278,10 +278,19 @@ int main(int argc, char* argv[]) {
         const QString loginPage = QStringLiteral("http://%1/gameQuell/").arg(servers.hostPort());
 
         QList<Program*> programs;
-        Program launcherProgram;
-        launcherProgram.name = QStringLiteral("launcher");
-        launcherProgram.path = parser.value(launcher);
-        programs << &launcherProgram;
+        // Another --launcher compares builds.
+        const QStringList launcherPaths = parser.values(launcher);
+        std::vector<std::unique_ptr<Program>> launchers;
+        for (const QString& path : launcherPaths) {
+            launchers.push_back(std::make_unique<Program>());
+            launchers.back()->name = launcherPaths.size() == 1
+                                         ? QStringLiteral("launcher")
+                                         : QStringLiteral("launcher %1").arg(launchers.size());
+            launchers.back()->path = path;
+            programs << launchers.back().get();
+            if (launcherPaths.size() > 1)
+                out << launchers.back()->name << ": " << path << Qt::endl;
+        }
         Program bare;
         bare.name = QStringLiteral("bare web view");
         bare.path = parser.value(minimal);
@@ -308,6 +317,7 @@ int main(int argc, char* argv[]) {
             err << "chromium left out: " << browser.path << " is not installed" << Qt::endl;
 
         const qsizetype count = programs.size();
+        const qsizetype bareIndex = programs.indexOf(&bare);
         QList<QList<qint64>> requested(count), window(count), shown(count), rss(count);
         // Round 0 warms the disk cache and each home; it is not counted.
         for (int round = 0; round <= runCount; ++round) {
@@ -347,10 +357,11 @@ int main(int argc, char* argv[]) {
                 out << QString(Spread(of, unit) + suffix).rightJustified(22);
             out << "  ";
             for (qsizetype which = 0; which < count; ++which) {
-                if (which != 1)
+                if (which != bareIndex)
                     out << " "
-                        << QString::number(
-                               double(Median(values[which])) / double(Median(values[1])), 'f', 2);
+                        << QString::number(double(Median(values[which])) /
+                                               double(Median(values[bareIndex])),
+                                           'f', 2);
             }
             out << Qt::endl;
         };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QTimer>
+
+#include <functional>
+#include <utility>
+
+class QWidget;
+
+// Steps of the launcher's start that wait for the engine or the screen, each with a bound.
+
+// Runs `step` once, right after every one of `windows` has first been drawn, or after
+// `fallbackMs` when that does not happen (a window kept off the screen), so work the first
+// frame does not need never delays it. Nothing runs when the first window is destroyed first.
+void AfterFirstFrame(const QList<QWidget*>& windows, std::function<void()> step,
+                     int fallbackMs = 1000);
+
+// Runs `step` once, when `sender` first emits `signal` or after `limitMs`, whichever comes first.
+// Nothing runs when `sender` is destroyed first.
+template <typename Sender, typename Signal>
+void WhenSignalledOrAfter(Sender* sender, Signal signal, int limitMs, std::function<void()> step) {
+    auto* gate = new QTimer(sender);
+    gate->setSingleShot(true);
+    QObject::connect(sender, signal, gate, [gate] { gate->start(0); });
+    QObject::connect(gate, &QTimer::timeout, gate, [gate, sender, step = std::move(step)] {
+        QObject::disconnect(sender, nullptr, gate, nullptr);
+        gate->deleteLater();
+        // The step may run event loops of its own: it runs from a copy.
+        const std::function<void()> run = step;
+        run();
+    });
+    gate->start(limitMs);
+}
