@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWebEnginePage>
+#include <QWidget>
 
 #include <functional>
 
@@ -27,7 +28,7 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    // No page may open windows of its own (Ctrl+N, window.open, target=_blank).
+    // A page's own new windows (target=_blank, window.open) open in a BrowserWindow.
     QWebEnginePage* createWindow(WebWindowType type) override;
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
@@ -37,6 +38,22 @@ protected:
 private:
     NavigationFilter m_navigationFilter;
     bool m_dialogsSuppressed = false;
+};
+
+// A plain browser window of the program on the shared profile, for the windows pages open
+// themselves: titled by its page, resizable, closable, with a taskbar entry of its own. Its
+// page may open further windows. Frees itself when closed.
+class BrowserWindow : public QWidget {
+    Q_OBJECT
+public:
+    BrowserWindow();
+    ~BrowserWindow() override;
+
+    WebPage* page() const { return m_page; }
+
+private:
+    QWebEngineView* const m_view;
+    WebPage* const m_page;
 };
 
 struct BrowserOptions {

@@ -3,6 +3,7 @@
 #include "platform/InstanceSlot.h"
 
 #include <QCoreApplication>
+#include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -24,7 +25,10 @@ QWebEngineProfile* sharedWebProfile() {
 }
 
 WebPage::WebPage(QObject* parent)
-    : QWebEnginePage(sharedWebProfile(), parent) {}
+    : QWebEnginePage(sharedWebProfile(), parent) {
+    // A page opens windows when the player asks for one (a click), never by itself.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+}
 
 void WebPage::setNavigationFilter(NavigationFilter filter) {
     m_navigationFilter = std::move(filter);
@@ -41,7 +45,9 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
 }
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) {
-    return nullptr;
+    auto* window = new BrowserWindow();
+    window->show();
+    return window->page();
 }
 
 void WebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
@@ -58,6 +64,25 @@ bool WebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
     return !m_dialogsSuppressed &&
            QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
 }
+
+BrowserWindow::BrowserWindow()
+    : QWidget(nullptr, Qt::Window)
+    , m_view(new QWebEngineView(this))
+    , m_page(new WebPage(m_view)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing a page's window is never a reason to end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    m_view->setPage(m_page);
+    applyBrowserOptions(m_view, {});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    resize(1024, 768);
+    connect(m_page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+}
+
+BrowserWindow::~BrowserWindow() = default;
 
 namespace {
 
