@@ -47,6 +47,9 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
 QWebEnginePage* WebPage::createWindow(WebWindowType) {
     auto* window = new BrowserWindow();
     window->show();
+    // The player asked for it: in front of the window it came from, not lost behind it.
+    window->raise();
+    window->activateWindow();
     return window->page();
 }
 
