@@ -4,6 +4,7 @@
 #include "game/GameWindowRules.h"
 #include "game/uFormMain.h"
 #include "platform/Fpu.h"
+#include "platform/PageRecovery.h"
 #include "platform/WebView.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ TFrameWeb::TFrameWeb(QWidget* AOwner)
     , embeddedwb(new QWebEngineView(this))
     , FPage(new platform::WebPage(embeddedwb)) {
     embeddedwb->setPage(FPage);
+    new platform::PageRecovery(embeddedwb);
     // The game page keeps its scroll bars and text selection; script dialogs may show.
     platform::applyBrowserOptions(embeddedwb, {});
     auto* layout = new QVBoxLayout(this);
