@@ -5,6 +5,7 @@
 #include "game/uFormMain.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/uFormBack.h"
+#include "platform/PageRecovery.h"
 #include "platform/WebView.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ void TFormLogin::AdoptLoginPage() {
     browserPage->setParent(browser);
     browser->setPage(browserPage);
     platform::applyBrowserOptions(browser, LoginBrowserOptions);
+    new platform::PageRecovery(browser);
     if (std::exchange(EnterGamePending, false))
         QMetaObject::invokeMethod(this, &TFormLogin::EnterGame, Qt::QueuedConnection);
 }
