@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -60,16 +59,6 @@ std::shared_ptr<SeenBox> AnswerNextMessageBox(QMessageBox::StandardButton button
     });
     timer->start(20);
     return seen;
-}
-
-// The window manager's view of a window: the named properties as xprop prints them.
-QString WindowProperties(const QWidget* window, const QStringList& names) {
-    QProcess process;
-    process.start(QStringLiteral("xprop"),
-                  QStringList{QStringLiteral("-id"), QString::number(window->winId())} + names);
-    if (!process.waitForFinished(10000))
-        process.kill();
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
 QStringList DragArguments(QPoint from, QPoint by, const QString& button,
@@ -170,8 +159,9 @@ void TestFormMain::opensMaximisedToWorkArea() {
     QCOMPARE(FormMain->windowTitle(), QStringLiteral("QuellArdenfall"));
     // Borderless, and a window of its own on the taskbar.
     const QString properties = WindowProperties(
-        FormMain, {QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("_NET_WM_STATE"),
-                   QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("WM_TRANSIENT_FOR")});
+        FormMain->winId(),
+        {QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("_NET_WM_STATE"),
+         QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("WM_TRANSIENT_FOR")});
     QVERIFY2(properties.contains(QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0")),
              qPrintable(properties));
     QVERIFY2(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL")),

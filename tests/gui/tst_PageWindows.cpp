@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -23,16 +22,6 @@ QList<platform::BrowserWindow*> BrowserWindows() {
         if (auto* window = qobject_cast<platform::BrowserWindow*>(widget))
             windows.append(window);
     return windows;
-}
-
-// The window manager's view of a window: the named properties as xprop prints them.
-QString WindowProperties(const QWidget* window, const QStringList& names) {
-    QProcess process;
-    process.start(QStringLiteral("xprop"),
-                  QStringList{QStringLiteral("-id"), QString::number(window->winId())} + names);
-    if (!process.waitForFinished(10000))
-        process.kill();
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
 // The screen point at the middle of the page element with `id`.
@@ -135,8 +124,9 @@ void TestPageWindows::pageOpensLoggedInWindow() {
 
     // A window of its own: framed by the window manager, resizable, on the taskbar.
     const QString properties = WindowProperties(
-        window, {QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("_NET_WM_STATE"),
-                 QStringLiteral("WM_TRANSIENT_FOR"), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+        window->winId(),
+        {QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("_NET_WM_STATE"),
+         QStringLiteral("WM_TRANSIENT_FOR"), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
     QVERIFY2(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL")),
              qPrintable(properties));
     QVERIFY2(!properties.contains(QStringLiteral("SKIP_TASKBAR")), qPrintable(properties));

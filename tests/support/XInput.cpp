@@ -41,3 +41,12 @@ quint64 ActiveWindow() {
 QStringList PointerTo(QPoint screen) {
     return {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())};
 }
+
+QString WindowProperties(quint64 windowId, const QStringList& names) {
+    QProcess process;
+    process.start(QStringLiteral("xprop"),
+                  QStringList{QStringLiteral("-id"), QString::number(windowId)} + names);
+    if (!process.waitForFinished(10000))
+        process.kill();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}

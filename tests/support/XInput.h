@@ -14,3 +14,5 @@ QString XdotoolOutput(const QStringList& arguments);
 quint64 ActiveWindow();
 // xdotool arguments that move the pointer to `screen`.
 QStringList PointerTo(QPoint screen);
+// The window manager's view of the X window `windowId`: the named properties as xprop prints them.
+QString WindowProperties(quint64 windowId, const QStringList& names);
