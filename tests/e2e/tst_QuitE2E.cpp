@@ -55,12 +55,16 @@ void tst_QuitE2E::quitsWhileTheAnnouncementServiceHangs() {
     QTRY_VERIFY_WITH_TIMEOUT(!sim.requests(QStringLiteral("/game/enter")).isEmpty(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!sim.requests(QStringLiteral("/api/user.php")).isEmpty(), 90000);
 
-    // The player closes the game window from the window manager and confirms.
-    const QString game = WidestWindow(launcher.processId(), Title);
-    QVERIFY(!game.isEmpty());
-    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), game});
-    XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
-    const QString question = WaitForWindow(launcher.processId(), CloseQuestion);
+    // The player closes the game window from the window manager and confirms. On a loaded
+    // machine the game window may still be settling when the key comes: the player tries again.
+    QString question;
+    for (int attempt = 0; attempt < 3 && question.isEmpty(); ++attempt) {
+        const QString game = WidestWindow(launcher.processId(), Title);
+        QVERIFY(!game.isEmpty());
+        XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), game});
+        XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
+        question = WaitForWindow(launcher.processId(), CloseQuestion, {}, 10000);
+    }
     QVERIFY(!question.isEmpty());
     XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
     QElapsedTimer clock;
