@@ -43,7 +43,7 @@ Cover KillRenderer(QWebEngineView* view) {
                                              });
     const qint64 pid = page->renderProcessPid();
     if (pid > 0 && platform::killProcess(pid))
-        QTest::qWaitFor([&] { return noticed; }, 20000);
+        static_cast<void>(QTest::qWaitFor([&] { return noticed; }, 20000));
     QObject::disconnect(connection);
     return cover;
 }
