@@ -2,9 +2,8 @@
 
 #include "common/uPublicUnit.h"
 
-#include <QBitmap>
-
 #include <algorithm>
+#include <vector>
 
 int LayeredConstantAlpha(int percent) {
     if (percent < 0 || percent > 100)
@@ -40,20 +39,52 @@ QRegion OpaqueRegion(const QImage& picture) {
     if (picture.isNull())
         return {};
     const int side = BlockSide(picture);
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    QImage mask((argb.width() + side - 1) / side, (argb.height() + side - 1) / side,
-                QImage::Format_MonoLSB);
-    // Index 1 is what a bitmap counts as set.
-    mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    mask.fill(0);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(row[x]) != 0)
-                mask.setPixel(x / side, y / side, 1);
+    // Alpha reads the same premultiplied or not.
+    const QImage argb = picture.format() == QImage::Format_ARGB32_Premultiplied
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_ARGB32);
+    const int width = (argb.width() + side - 1) / side;
+    const int height = (argb.height() + side - 1) / side;
+    // Built in the region's own form (rows of runs, equal neighbouring rows merged into one
+    // band), which is what a region made by joining rectangles holds too.
+    QList<QRect> rects;
+    qsizetype bandStart = 0;
+    QList<QRect> runs;
+    QList<QRect> previousRuns;
+    std::vector<bool> opaque(width);
+    for (int row = 0; row < height; ++row) {
+        std::fill(opaque.begin(), opaque.end(), false);
+        for (int y = row * side; y < std::min(argb.height(), (row + 1) * side); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width(); ++x) {
+                if (qAlpha(line[x]) != 0)
+                    opaque[x / side] = true;
+            }
         }
+        runs.clear();
+        for (int x = 0; x < width;) {
+            if (!opaque[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && opaque[x])
+                ++x;
+            runs.append(QRect(start, 0, x - start, 1));
+        }
+        if (!runs.isEmpty() && runs == previousRuns) {
+            for (qsizetype i = bandStart; i < rects.size(); ++i)
+                rects[i].setBottom(row);
+        } else {
+            bandStart = rects.size();
+            for (const QRect& run : std::as_const(runs))
+                rects.append(run.translated(0, row));
+        }
+        previousRuns.swap(runs);
     }
-    return QRegion(QBitmap::fromImage(mask));
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
 }
 
 QImage HardEdged(const QImage& picture) {
@@ -62,7 +93,12 @@ QImage HardEdged(const QImage& picture) {
     QImage hard(straight.size(), QImage::Format_ARGB32);
     hard.setDevicePixelRatio(picture.devicePixelRatio());
     hard.fill(Qt::transparent);
+    const auto in = [&straight](int x, int y) {
+        return reinterpret_cast<const QRgb*>(straight.constScanLine(y))[x];
+    };
     for (int top = 0; top < straight.height(); top += side) {
+        auto* lines = reinterpret_cast<QRgb*>(hard.scanLine(top));
+        const qsizetype stride = hard.bytesPerLine() / qsizetype(sizeof(QRgb));
         for (int left = 0; left < straight.width(); left += side) {
             const QRect block =
                 QRect(left, top, side, side).intersected(QRect(QPoint(0, 0), straight.size()));
@@ -72,7 +108,7 @@ QImage HardEdged(const QImage& picture) {
             qint64 blue = 0;
             for (int y = block.top(); y <= block.bottom(); ++y) {
                 for (int x = block.left(); x <= block.right(); ++x) {
-                    const QRgb pixel = straight.pixel(x, y);
+                    const QRgb pixel = in(x, y);
                     alpha += qAlpha(pixel);
                     red += qRed(pixel) * qAlpha(pixel);
                     green += qGreen(pixel) * qAlpha(pixel);
@@ -86,10 +122,9 @@ QImage HardEdged(const QImage& picture) {
             const QRgb blockColour = qRgb(int(red / alpha), int(green / alpha), int(blue / alpha));
             for (int y = block.top(); y <= block.bottom(); ++y) {
                 for (int x = block.left(); x <= block.right(); ++x) {
-                    const QRgb pixel = straight.pixel(x, y);
-                    hard.setPixel(x, y,
-                                  qAlpha(pixel) >= 128 ? (pixel | 0xff000000u)
-                                                       : (blockColour | 0xff000000u));
+                    const QRgb pixel = in(x, y);
+                    lines[(y - top) * stride + x] =
+                        qAlpha(pixel) >= 128 ? (pixel | 0xff000000u) : (blockColour | 0xff000000u);
                 }
             }
         }

@@ -141,7 +141,7 @@ void TFormLogin::FormCreate() {
 
 void TFormLogin::RunStartupSequenceOncePageLoaded() {
     // Its file work would hold back the login page, which loads on this thread as well.
-    if (!browserPage->isLoading()) {
+    if (browserPage->hasFinishedALoad()) {
         RunStartupSequence();
         return;
     }

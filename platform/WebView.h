@@ -25,6 +25,9 @@ public:
 
     void setNavigationFilter(NavigationFilter filter);
     void setJavaScriptDialogsSuppressed(bool suppressed);
+    // A load of this page has ended (with any result). Before its first load has even started,
+    // isLoading() is false too.
+    bool hasFinishedALoad() const { return m_finishedALoad; }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -38,6 +41,7 @@ protected:
 private:
     NavigationFilter m_navigationFilter;
     bool m_dialogsSuppressed = false;
+    bool m_finishedALoad = false;
 };
 
 // A plain browser window of the program on the shared profile, for the windows pages open

@@ -28,6 +28,7 @@ WebPage::WebPage(QObject* parent)
     : QWebEnginePage(sharedWebProfile(), parent) {
     // A page opens windows when the player asks for one (a click), never by itself.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_finishedALoad = true; });
 }
 
 void WebPage::setNavigationFilter(NavigationFilter filter) {

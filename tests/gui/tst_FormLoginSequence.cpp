@@ -26,6 +26,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void windowsShowWhileTheDownloadServerHangs();
+    void sequenceLetsTheLoginPageLoadFirst();
     void badVersionBoxShowsOverTheWindows();
     void gameEnteredWhileTheSequenceWaits();
     void moreEnterGameNavigationsWhileTheSequenceWaits();
@@ -127,6 +128,22 @@ void tst_FormLoginSequence::windowsShowWhileTheDownloadServerHangs() {
     QVERIFY(shownWhileWaiting);
     QVERIFY(FormBack->isVisible() && FormLogin->isVisible());
     QVERIFY(!Application::Terminated());
+}
+
+// The installation copy and the update check work on the thread the page loads on: they wait
+// until the login page has loaded (up to a bound well above this page's delay).
+void tst_FormLoginSequence::sequenceLetsTheLoginPageLoadFirst() {
+    const int pageDelayMs = 700;
+    Simulator slowSite;
+    QVERIFY2(slowSite.start({QStringLiteral("--route-delay"),
+                             QStringLiteral("/gameQuell/=%1").arg(pageDelayMs)}),
+             qPrintable(slowSite.errorString()));
+    slowSite.pointHostsHere();
+    ShowLauncher({}, &slowSite);
+    const QList<SimRequest> page = slowSite.requests(QStringLiteral("/gameQuell/"));
+    const QList<SimRequest> version = slowSite.requests(QStringLiteral("/Quell/vyrn/app.ini"));
+    QVERIFY(!page.isEmpty() && !version.isEmpty());
+    QCOMPARE_GE(version.first().timeMs, page.first().timeMs + pageDelayMs);
 }
 
 // A version part that is not a number is reported in a box over the launcher's windows, which

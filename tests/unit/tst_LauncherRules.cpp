@@ -20,6 +20,8 @@ private slots:
     void centredInWorkArea();
     void opaqueRegionLeavesOnlyFullyTransparentPixelsOut();
     void denseOpaqueRegionIsInLogicalPixels();
+    void opaqueRegionOfAShapeIsItsPixels_data();
+    void opaqueRegionOfAShapeIsItsPixels();
     void hardEdgedCutsAtHalfAlpha_data();
     void hardEdgedCutsAtHalfAlpha();
     void blackKeyedOutOnlyWhenPureBlack();
@@ -202,6 +204,38 @@ void tst_LauncherRules::denseOpaqueRegionIsInLogicalPixels() {
     picture.setPixel(4, 2, qRgba(9, 9, 9, 255));
     picture.setPixel(5, 3, qRgba(9, 9, 9, 255));
     QCOMPARE(OpaqueRegion(picture), QRegion(0, 0, 1, 1) + QRegion(2, 1, 1, 1));
+}
+
+void tst_LauncherRules::opaqueRegionOfAShapeIsItsPixels_data() {
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("straight alpha") << QImage::Format_ARGB32;
+    QTest::newRow("premultiplied, as a window draws it") << QImage::Format_ARGB32_Premultiplied;
+}
+
+// A ring with a notch and a stray pixel: rows that repeat, rows with several runs, a hole and
+// empty rows between parts. The region holds exactly the pixels that are not fully transparent.
+void tst_LauncherRules::opaqueRegionOfAShapeIsItsPixels() {
+    QFETCH(QImage::Format, format);
+    QImage picture(41, 37, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QRegion pixels;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const int dx = x - 20;
+            const int dy = y - 15;
+            const int distance = dx * dx + dy * dy;
+            if (distance <= 15 * 15 && distance >= 6 * 6 && !(x > 30 && y < 12)) {
+                picture.setPixel(x, y, qRgba(40, 80, 120, 1 + (x * y) % 255));
+                pixels += QRect(x, y, 1, 1);
+            }
+        }
+    }
+    picture.setPixel(3, 35, qRgba(0, 0, 0, 255));
+    pixels += QRect(3, 35, 1, 1);
+
+    const QRegion region = OpaqueRegion(picture.convertToFormat(format));
+    QCOMPARE(region.xored(pixels), QRegion());
+    QCOMPARE(region.boundingRect(), pixels.boundingRect());
 }
 
 void tst_LauncherRules::hardEdgedCutsAtHalfAlpha_data() {
