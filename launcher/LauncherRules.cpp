@@ -3,7 +3,6 @@
 #include "common/uPublicUnit.h"
 
 #include <algorithm>
-#include <vector>
 
 int LayeredConstantAlpha(int percent) {
     if (percent < 0 || percent > 100)
@@ -33,6 +32,19 @@ int BlockSide(const QImage& picture) {
     return std::max(1, qRound(picture.devicePixelRatio()));
 }
 
+// Pixel reads without a call per pixel: the pictures are a window's worth of them.
+class PixelRows {
+public:
+    explicit PixelRows(const QImage& image)
+        : m_bits(image.constBits())
+        , m_stride(image.bytesPerLine()) {}
+    QRgb at(int x, int y) const { return reinterpret_cast<const QRgb*>(m_bits + y * m_stride)[x]; }
+
+private:
+    const uchar* m_bits;
+    qsizetype m_stride;
+};
+
 } // namespace
 
 QRegion OpaqueRegion(const QImage& picture) {
@@ -43,34 +55,36 @@ QRegion OpaqueRegion(const QImage& picture) {
     const QImage argb = picture.format() == QImage::Format_ARGB32_Premultiplied
                             ? picture
                             : picture.convertToFormat(QImage::Format_ARGB32);
+    const PixelRows pixels(argb);
     const int width = (argb.width() + side - 1) / side;
     const int height = (argb.height() + side - 1) / side;
-    // Built in the region's own form (rows of runs, equal neighbouring rows merged into one
-    // band), which is what a region made by joining rectangles holds too.
+    const auto opaque = [&](int column, int row) {
+        const int bottom = std::min((row + 1) * side, argb.height());
+        const int right = std::min((column + 1) * side, argb.width());
+        for (int y = row * side; y < bottom; ++y) {
+            for (int x = column * side; x < right; ++x) {
+                if (qAlpha(pixels.at(x, y)) != 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // Rows of runs, equal neighbouring rows joined into one band: a region's own form.
     QList<QRect> rects;
     qsizetype bandStart = 0;
     QList<QRect> runs;
     QList<QRect> previousRuns;
-    std::vector<bool> opaque(width);
     for (int row = 0; row < height; ++row) {
-        std::fill(opaque.begin(), opaque.end(), false);
-        for (int y = row * side; y < std::min(argb.height(), (row + 1) * side); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            for (int x = 0; x < argb.width(); ++x) {
-                if (qAlpha(line[x]) != 0)
-                    opaque[x / side] = true;
-            }
-        }
         runs.clear();
-        for (int x = 0; x < width;) {
-            if (!opaque[x]) {
-                ++x;
+        for (int column = 0; column < width;) {
+            if (!opaque(column, row)) {
+                ++column;
                 continue;
             }
-            const int start = x;
-            while (x < width && opaque[x])
-                ++x;
-            runs.append(QRect(start, 0, x - start, 1));
+            const int start = column;
+            while (column < width && opaque(column, row))
+                ++column;
+            runs.append(QRect(start, 0, column - start, 1));
         }
         if (!runs.isEmpty() && runs == previousRuns) {
             for (qsizetype i = bandStart; i < rects.size(); ++i)
@@ -90,25 +104,23 @@ QRegion OpaqueRegion(const QImage& picture) {
 QImage HardEdged(const QImage& picture) {
     const int side = BlockSide(picture);
     const QImage straight = picture.convertToFormat(QImage::Format_ARGB32);
+    const PixelRows pixels(straight);
     QImage hard(straight.size(), QImage::Format_ARGB32);
     hard.setDevicePixelRatio(picture.devicePixelRatio());
     hard.fill(Qt::transparent);
-    const auto in = [&straight](int x, int y) {
-        return reinterpret_cast<const QRgb*>(straight.constScanLine(y))[x];
-    };
+    const qsizetype stride = hard.bytesPerLine() / qsizetype(sizeof(QRgb));
+    auto* out = reinterpret_cast<QRgb*>(hard.bits());
     for (int top = 0; top < straight.height(); top += side) {
-        auto* lines = reinterpret_cast<QRgb*>(hard.scanLine(top));
-        const qsizetype stride = hard.bytesPerLine() / qsizetype(sizeof(QRgb));
         for (int left = 0; left < straight.width(); left += side) {
-            const QRect block =
-                QRect(left, top, side, side).intersected(QRect(QPoint(0, 0), straight.size()));
+            const int bottom = std::min(top + side, straight.height());
+            const int right = std::min(left + side, straight.width());
             qint64 alpha = 0;
             qint64 red = 0;
             qint64 green = 0;
             qint64 blue = 0;
-            for (int y = block.top(); y <= block.bottom(); ++y) {
-                for (int x = block.left(); x <= block.right(); ++x) {
-                    const QRgb pixel = in(x, y);
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    const QRgb pixel = pixels.at(x, y);
                     alpha += qAlpha(pixel);
                     red += qRed(pixel) * qAlpha(pixel);
                     green += qGreen(pixel) * qAlpha(pixel);
@@ -116,14 +128,14 @@ QImage HardEdged(const QImage& picture) {
                 }
             }
             // Half of full alpha over the block: 128 and above for a single pixel.
-            if (alpha * 2 < 255LL * block.width() * block.height())
+            if (alpha * 2 < 255LL * (right - left) * (bottom - top))
                 continue;
             // Device pixels too faint to have a colour of their own take the block's.
             const QRgb blockColour = qRgb(int(red / alpha), int(green / alpha), int(blue / alpha));
-            for (int y = block.top(); y <= block.bottom(); ++y) {
-                for (int x = block.left(); x <= block.right(); ++x) {
-                    const QRgb pixel = in(x, y);
-                    lines[(y - top) * stride + x] =
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    const QRgb pixel = pixels.at(x, y);
+                    out[y * stride + x] =
                         qAlpha(pixel) >= 128 ? (pixel | 0xff000000u) : (blockColour | 0xff000000u);
                 }
             }
