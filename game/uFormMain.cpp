@@ -6,6 +6,7 @@
 #include "game/GameWindowRules.h"
 #include "game/TitleButton.h"
 #include "game/uFrameWeb.h"
+#include "platform/Desktop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,10 +40,6 @@ void SetBackground(QWidget* widget, const QColor& colour) {
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-QRect PrimaryWorkArea() {
-    return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
 } // namespace
@@ -136,7 +133,7 @@ void TFormMain::FormCreate() {
     AddNewFrame();
     SetBackground(this, QColor(149, 131, 78));
     // Filling the work area first also holds where no window manager maximises.
-    setGeometry(PrimaryWorkArea());
+    setGeometry(platform::primaryWorkArea());
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -157,10 +154,10 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 void TFormMain::imgMaxClick() {
     if (windowState().testFlag(Qt::WindowMaximized)) {
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        const QScreen* primary = QGuiApplication::primaryScreen();
-        setGeometry(RestoredGeometry(primary->geometry(), primary->availableGeometry()));
+        setGeometry(RestoredGeometry(QGuiApplication::primaryScreen()->geometry(),
+                                     platform::primaryWorkArea()));
     } else {
-        setGeometry(PrimaryWorkArea());
+        setGeometry(platform::primaryWorkArea());
         setWindowState(windowState() | Qt::WindowMaximized);
     }
 }

@@ -7,6 +7,7 @@
 #include "launcher/StartupSteps.h"
 #include "launcher/uFormLogin.h"
 #include "platform/Compositor.h"
+#include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "platform/InstanceSlot.h"
 #include "popup/uPopupManager.h"
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
-#include <QScreen>
 #include <QWindow>
 
 #include <future>
@@ -120,11 +120,11 @@ void TFormBack::setVisible(bool visible) {
 
 void TFormBack::CenterInWorkArea() {
     FCentered = true;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
+    const QRect workArea = platform::primaryWorkArea();
+    if (workArea.isEmpty())
         return;
     // A later instance opens offset from the first, so the player sees that it opened.
-    move(CentredInWorkArea(size(), primary->availableGeometry()) +
+    move(CentredInWorkArea(size(), workArea) +
          LaterInstanceOffset * ((platform::instanceSlot() - 1) % 8));
 }
 

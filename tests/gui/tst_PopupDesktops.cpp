@@ -5,6 +5,7 @@
 
 #include "tests/support/ForeignWindow.h"
 #include "tests/support/Simulator.h"
+#include "tests/support/TestDesktop.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
@@ -21,21 +22,6 @@ namespace {
 
 constexpr int LoadTimeoutMs = 20000;
 constexpr int PollMs = 300;
-
-// The desktop scripts/with-display was asked for.
-QString desktopName() {
-    return qEnvironmentVariable("QUELL_DESKTOP", QStringLiteral("panel"));
-}
-
-// The primary monitor's work area as the desktop was set up: the margin stands for a panel at
-// the bottom of every monitor.
-QRect expectedWorkArea() {
-    const int margin = desktopName() == QLatin1String("plain") ? 0
-                       : qEnvironmentVariableIntValue("QUELL_TASKBAR_HEIGHT") > 0
-                           ? qEnvironmentVariableIntValue("QUELL_TASKBAR_HEIGHT")
-                           : 40;
-    return QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -margin);
-}
 
 QRect secondaryScreen() {
     for (const QScreen* screen : QGuiApplication::screens())
@@ -105,7 +91,7 @@ private:
 };
 
 void tst_PopupDesktops::initTestCase() {
-    const bool twoMonitors = desktopName().startsWith(QLatin1String("dual"));
+    const bool twoMonitors = DesktopName().startsWith(QLatin1String("dual"));
     if (QGuiApplication::screens().size() != (twoMonitors ? 2 : 1))
         QSKIP("the display is not the desktop QUELL_DESKTOP names (DISPLAY set from outside?)");
     QVERIFY2(m_simulator.start(), qPrintable(m_simulator.errorString()));
@@ -135,7 +121,7 @@ void tst_PopupDesktops::announcementOnTheDesktop_data() {
         {"dual-right", "primary", false}, {"dual-right", "own", true},
     };
     for (const Row& row : rows)
-        if (desktopName() == QLatin1String(row.desktop))
+        if (DesktopName() == QLatin1String(row.desktop))
             QTest::addRow("%s, %s in front", row.desktop, row.inFront)
                 << QString::fromLatin1(row.inFront) << row.shown;
 }
@@ -173,9 +159,9 @@ void tst_PopupDesktops::announcementOnTheDesktop() {
                                  LoadTimeoutMs);
         // The popup hides and goes after its delay: a slow machine may see it gone.
         const QPointer<TFormWebPopup> popup = visiblePopup();
-        QTRY_VERIFY(popup &&
-                    popup->frameGeometry().topLeft() ==
-                        PopupCornerPosition(expectedWorkArea(), popup->frameGeometry().size()));
+        QTRY_VERIFY(popup && popup->frameGeometry().topLeft() ==
+                                 PopupCornerPosition(ExpectedPrimaryWorkArea(),
+                                                     popup->frameGeometry().size()));
         QTRY_VERIFY(popup && onTopAt(popup, popup->frameGeometry().center()));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -5,6 +5,7 @@
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
 #include "tests/support/Simulator.h"
+#include "tests/support/TestDesktop.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
@@ -27,6 +28,7 @@
 // Screen: 1366x768 QUELL_SCREEN=1366x768x24
 // Screen: 1920x1080-plain QUELL_DESKTOP=plain
 // Screen: 1366x768-dual-right QUELL_DESKTOP=dual-right QUELL_SCREEN=1366x768x24
+// Screen: 1920x1080-dual-right QUELL_DESKTOP=dual-right
 // Screen: 1920x1080-scale1.5 QT_SCALE_FACTOR=1.5
 // Screen: 2560x1440-scale2 QUELL_SCREEN=2560x1440x24 QT_SCALE_FACTOR=2
 // Screen: 1920x1080-composited QUELL_COMPOSITE=1
@@ -115,7 +117,6 @@ private:
     void ShowLauncher();
     void VerifyNoBlackAndExactMasks();
     static qreal Scale();
-    static QRect WorkArea();
 
     std::unique_ptr<TestHome> m_home;
     Simulator m_sim;
@@ -137,10 +138,6 @@ qreal tst_Screens::Scale() {
     return QGuiApplication::primaryScreen()->devicePixelRatio();
 }
 
-QRect tst_Screens::WorkArea() {
-    return QGuiApplication::primaryScreen()->availableGeometry();
-}
-
 void tst_Screens::ShowLauncher() {
     FormBack = new TFormBack();
     FormBack->show();
@@ -152,7 +149,7 @@ void tst_Screens::ShowLauncher() {
 
 void tst_Screens::backgroundOpensInsideThePrimaryWorkArea() {
     ShowLauncher();
-    const QRect workArea = WorkArea();
+    const QRect workArea = ExpectedPrimaryWorkArea();
     const QRect back = FormBack->frameGeometry();
     // At a fractional scale Qt may round the window's device size down by one pixel.
     const QSize size = FormBack->size();
@@ -313,7 +310,7 @@ void tst_Screens::restoredGameWindowStaysInsideTheWorkArea() {
     QTRY_VERIFY(!FormMain->isMaximized());
     QTest::qWait(300);
 
-    const QRect workArea = WorkArea();
+    const QRect workArea = ExpectedPrimaryWorkArea();
     const QRect restored = FormMain->frameGeometry();
     QVERIFY2(workArea.contains(restored),
              qPrintable(QStringLiteral("restored %1,%2 %3x%4 outside the work area %5,%6 %7x%8")
