@@ -128,6 +128,7 @@ private slots:
 private:
     void Restore();
     QString PageText(const QString& script);
+    QString PageTextOnceItIs(const QString& script, const QString& expected);
     QWidget* FocusPageField();
 
     TestHome m_home;
@@ -275,6 +276,19 @@ QString TestFormMain::PageText(const QString& script) {
     return EvaluateScript(FormMain->NewFrame->embeddedwb, script).toString();
 }
 
+// The script's text once it is `expected`, or its last text after 40 s on the clock. A loaded
+// machine can take seconds to hand typed keys to the page, and asking the page every few
+// milliseconds holds them back further.
+QString TestFormMain::PageTextOnceItIs(const QString& script, const QString& expected) {
+    const QDeadlineTimer deadline(40000);
+    QString text = PageText(script);
+    while (text != expected && !deadline.hasExpired()) {
+        QTest::qWait(400);
+        text = PageText(script);
+    }
+    return text;
+}
+
 void TestFormMain::typedKeysReachPageField_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
@@ -342,18 +356,18 @@ void TestFormMain::typedKeysReachPageField() {
                        "f.setSelectionRange(%3,%3);keyLog=[];return document.activeElement.id;})()")
             .arg(field, JsonString(text))
             .arg(caret);
-    QCOMPARE(PageText(reset), field);
+    QCOMPARE(PageTextOnceItIs(reset, field), field);
 
     QVERIFY(RunXdotool(
         QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} +
         keys));
-    // A loaded machine can take many seconds to hand a key to the page.
-    QTRY_COMPARE_WITH_TIMEOUT(PageText(QStringLiteral("keyLog.join(',')")), pageSaw, 40000);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        PageText(QStringLiteral("['say','to','note'].map(id=>document.getElementById(id).value)"
+    QCOMPARE(PageTextOnceItIs(QStringLiteral("keyLog.join(',')"), pageSaw), pageSaw);
+    QCOMPARE(PageTextOnceItIs(
+                 QStringLiteral("['say','to','note'].map(id=>document.getElementById(id).value)"
                                 ".concat([[...document.getElementById('lines').children]"
-                                ".map(l=>l.textContent).join('/')]).join('|')")),
-        chat, 40000);
+                                ".map(l=>l.textContent).join('/')]).join('|')"),
+                 chat),
+             chat);
 }
 
 QWidget* TestFormMain::FocusPageField() {
