@@ -157,12 +157,15 @@ void tst_PopupDesktops::announcementOnTheDesktop() {
     if (shown) {
         QTRY_VERIFY_WITH_TIMEOUT(visiblePopup() && IsPopupShown(GetIniFileName(), 1),
                                  LoadTimeoutMs);
-        // The popup hides and goes after its delay: a slow machine may see it gone.
+        // The popup hides and goes after its delay (a minute): a slow machine may see it gone.
+        // It slides in, and asking the X server through processes is slow under load.
         const QPointer<TFormWebPopup> popup = visiblePopup();
-        QTRY_VERIFY(popup && popup->frameGeometry().topLeft() ==
-                                 PopupCornerPosition(ExpectedPrimaryWorkArea(),
-                                                     popup->frameGeometry().size()));
-        QTRY_VERIFY(popup && onTopAt(popup, popup->frameGeometry().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(popup && popup->frameGeometry().topLeft() ==
+                                              PopupCornerPosition(ExpectedPrimaryWorkArea(),
+                                                                  popup->frameGeometry().size()),
+                                 LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(popup && onTopAt(popup, popup->frameGeometry().center()),
+                                 LoadTimeoutMs);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(
             m_simulator.requests(QStringLiteral("/api/")).size() >= pollsBefore + 3, 10000);
