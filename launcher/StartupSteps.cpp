@@ -10,8 +10,9 @@ namespace {
 
 class FirstFrameWatch : public QObject {
 public:
-    FirstFrameWatch(const QList<QWidget*>& windows, std::function<void()> step, int fallbackMs)
-        : QObject(windows.first())
+    FirstFrameWatch(QObject* owner, const QList<QWidget*>& windows, std::function<void()> step,
+                    int fallbackMs)
+        : QObject(owner)
         , m_step(std::move(step)) {
         for (QWidget* window : windows) {
             if (!window || m_waiting.contains(window))
@@ -61,5 +62,10 @@ private:
 } // namespace
 
 void AfterFirstFrame(const QList<QWidget*>& windows, std::function<void()> step, int fallbackMs) {
-    new FirstFrameWatch(windows, std::move(step), fallbackMs);
+    new FirstFrameWatch(windows.first(), windows, std::move(step), fallbackMs);
+}
+
+void AfterFirstFrame(QObject* owner, const QList<QWidget*>& windows, std::function<void()> step,
+                     int fallbackMs) {
+    new FirstFrameWatch(owner, windows, std::move(step), fallbackMs);
 }

@@ -15,6 +15,10 @@ class QWidget;
 // frame does not need never delays it. Nothing runs when the first window is destroyed first.
 void AfterFirstFrame(const QList<QWidget*>& windows, std::function<void()> step,
                      int fallbackMs = 1000);
+// The same, with `owner` in place of the first window: nothing runs when `owner` is destroyed
+// first; a watched widget that goes away is waited for no longer.
+void AfterFirstFrame(QObject* owner, const QList<QWidget*>& windows, std::function<void()> step,
+                     int fallbackMs);
 
 // Runs `step` once, when `sender` first emits `signal` or after `limitMs`, whichever comes first.
 // Nothing runs when `sender` is destroyed first.

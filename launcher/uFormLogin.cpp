@@ -29,6 +29,8 @@ namespace {
 
 // How long the start-up sequence lets a slow login page go first.
 const int PageLoadWaitMs = 2000;
+// How long it then waits for the loaded page's first frame.
+const int PageFrameWaitMs = 500;
 
 QUrl SiteUrl(const QString& host, const QString& pathAndQuery) {
     return QUrl(QStringLiteral("http://") + host + pathAndQuery, QUrl::StrictMode);
@@ -140,13 +142,19 @@ void TFormLogin::FormCreate() {
 }
 
 void TFormLogin::RunStartupSequenceOncePageLoaded() {
-    // Its file work would hold back the login page, which loads on this thread as well.
+    // Its file work would hold back the login page, which loads and is drawn on this thread as
+    // well: it waits until the loaded page has reached the screen.
+    const auto afterPageDrawn = [this] {
+        QWidget* const pageSurface = browser->focusProxy() ? browser->focusProxy() : browser;
+        AfterFirstFrame(
+            this, {pageSurface}, [this] { RunStartupSequence(); }, PageFrameWaitMs);
+    };
     if (browserPage->hasFinishedALoad()) {
-        RunStartupSequence();
+        afterPageDrawn();
         return;
     }
     WhenSignalledOrAfter(browserPage, &QWebEnginePage::loadFinished, PageLoadWaitMs,
-                         [this] { RunStartupSequence(); });
+                         afterPageDrawn);
 }
 
 void TFormLogin::RunStartupSequence() {
