@@ -138,6 +138,11 @@ void TFormBack::FormShow() {
 void TFormBack::PlaceLoginWindow() {
     if (!FormLogin)
         return;
+    // Drawn inside this window, it moves with it.
+    if (!FormLogin->isWindow()) {
+        FormLogin->move(LoginWindowOffset);
+        return;
+    }
     FormLogin->move(pos() + LoginWindowOffset);
     FormLogin->raise();
     FormLogin->activateWindow();
@@ -152,14 +157,15 @@ void TFormBack::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    // The login window goes with the minimised background and comes back with it.
+    // A login window of its own goes with the minimised background and comes back with it.
     const bool wasMinimized =
         static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
     const bool minimized = windowState() & Qt::WindowMinimized;
-    if (minimized && !wasMinimized && FormLogin)
+    const bool ownWindow = FormLogin && FormLogin->isWindow();
+    if (minimized && !wasMinimized && ownWindow)
         FormLogin->hide();
     if (!minimized) {
-        if (wasMinimized && FormLogin)
+        if (wasMinimized && ownWindow)
             FormLogin->show();
         PlaceLoginWindow();
     }

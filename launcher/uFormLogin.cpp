@@ -7,6 +7,7 @@
 #include "launcher/StartupSteps.h"
 #include "launcher/uFormBack.h"
 #include "platform/Compositor.h"
+#include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "platform/Fpu.h"
 #include "platform/InstanceSlot.h"
@@ -64,6 +65,14 @@ Qt::CursorShape CursorOf(ResizeZone zone) {
     return Qt::ArrowCursor;
 }
 
+// A window of its own over the background; where the window system places top-level windows
+// itself, a part of the background window, so it stays at its offset and in front.
+Qt::WindowFlags LoginWindowFlags(const QWidget* background) {
+    if (background && !platform::placesTopLevelWindows())
+        return Qt::Widget;
+    return Qt::Window | Qt::FramelessWindowHint;
+}
+
 } // namespace
 
 QUrl LoginPageUrl() {
@@ -83,7 +92,7 @@ QUrl ServicePageUrl() {
 }
 
 TFormLogin::TFormLogin(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    : QWidget(parent, LoginWindowFlags(parent)) {
     CreateComponents();
     FormCreate();
 }
@@ -265,7 +274,11 @@ QRegion TFormLogin::ResizeBands() const {
         return bands;
     if (!FormBack)
         return {};
-    return bands.intersected(FormBack->mask().translated(FormBack->pos() - pos()));
+    return bands.intersected(FormBack->mask().translated(BackgroundOrigin()));
+}
+
+QPoint TFormLogin::BackgroundOrigin() const {
+    return isWindow() ? FormBack->pos() - pos() : -pos();
 }
 
 void TFormLogin::paintEvent(QPaintEvent*) {
@@ -273,7 +286,7 @@ void TFormLogin::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setClipRegion(ResizeBands());
-    painter.drawImage(FormBack->pos() - pos(), FormBack->LayeredPicture());
+    painter.drawImage(BackgroundOrigin(), FormBack->LayeredPicture());
 }
 
 void TFormLogin::resizeEvent(QResizeEvent* event) {
@@ -290,16 +303,38 @@ void TFormLogin::moveEvent(QMoveEvent* event) {
 
 void TFormLogin::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        FormDragMsg(event->globalPosition().toPoint(), true);
+        FormDragMsg(event->position().toPoint(), event->globalPosition().toPoint());
 }
 
 void TFormLogin::mouseMoveEvent(QMouseEvent* event) {
-    FormDragMsg(event->globalPosition().toPoint(), false);
+    if (FResizeDrag) {
+        const QPoint moved = event->globalPosition().toPoint() - FResizeDrag->from;
+        QSize size = FResizeDrag->size;
+        if (FResizeDrag->edges & Qt::RightEdge)
+            size.rwidth() += moved.x();
+        if (FResizeDrag->edges & Qt::BottomEdge)
+            size.rheight() += moved.y();
+        resize(size.expandedTo(QSize(1, 1)));
+        return;
+    }
+    FormDragMsg(event->position().toPoint(), std::nullopt);
 }
 
-void TFormLogin::FormDragMsg(QPoint globalCursor, bool press) {
-    const ResizeZone zone = ResizeZoneAt(globalCursor, frameGeometry());
+void TFormLogin::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        FResizeDrag.reset();
+}
+
+void TFormLogin::FormDragMsg(QPoint cursor, std::optional<QPoint> pressedAt) {
+    const ResizeZone zone = ResizeZoneAt(cursor, rect());
     setCursor(CursorOf(zone));
-    if (press && zone != ResizeZone::None && windowHandle())
-        windowHandle()->startSystemResize(EdgesOf(zone));
+    if (!pressedAt || zone == ResizeZone::None)
+        return;
+    // Inside the background there is no window of its own for the system to resize.
+    if (isWindow()) {
+        if (windowHandle())
+            windowHandle()->startSystemResize(EdgesOf(zone));
+        return;
+    }
+    FResizeDrag = TResizeDrag{EdgesOf(zone), *pressedAt, size()};
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class PictureButton;
 class QWebEnginePage;
@@ -34,6 +35,8 @@ QUrl ServicePageUrl();
 class TFormLogin : public QWidget {
     Q_OBJECT
 public:
+    // A window of its own; with the background window as `parent`, drawn inside it where the
+    // window system does not let the program place its top-level windows.
     explicit TFormLogin(QWidget* parent = nullptr);
     ~TFormLogin() override;
 
@@ -62,6 +65,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     enum class TCloseAction { caNone, caHide, caFree };
@@ -86,10 +90,13 @@ private:
     static void EnterGameFromLoginPage();
     void EnterGame();
     static void browserDocumentComplete(QWebEnginePage* page);
-    void FormDragMsg(QPoint globalCursor, bool press);
+    // `cursor` in this window's coordinates; `pressedAt` the screen point of a press there.
+    void FormDragMsg(QPoint cursor, std::optional<QPoint> pressedAt);
     void UpdateInputMask();
     void ApplyTranslucency();
     QRegion ResizeBands() const;
+    // Where the background's top-left corner lies in this window's coordinates.
+    QPoint BackgroundOrigin() const;
 
     // When true, closing the window ends the whole application.
     bool FCLoseAndFree = true;
@@ -97,6 +104,14 @@ private:
     bool FCreating = false;
     bool FFreeWhenCreated = false;
     bool FClosed = false;
+
+    // A resize by the mouse where the system cannot resize this window (inside the background).
+    struct TResizeDrag {
+        Qt::Edges edges;
+        QPoint from;
+        QSize size;
+    };
+    std::optional<TResizeDrag> FResizeDrag;
 
     PictureButton* imgClose = nullptr;
     PictureButton* imgMin = nullptr;

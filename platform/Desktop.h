@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QString>
 
 namespace platform {
 
@@ -19,6 +20,14 @@ QRect primaryWorkArea();
 // place its windows, and the login window must sit at its offset over the background; XWayland
 // gives it an X display there.
 QByteArray preferredPlatformPlugin(const QByteArray& qpaPlatform, bool xDisplayReachable);
+
+// Whether this program's top-level windows stand where it puts them. Not on Wayland, where the
+// compositor places every window; nor for X windows in a Wayland session (XWayland), whose
+// window manager may place a window itself and ignore its later moves (weston's does).
+bool placesTopLevelWindows(const QString& platformName, bool waylandSession);
+
+// placesTopLevelWindows for this process's platform and session.
+bool placesTopLevelWindows();
 
 // Applies preferredPlatformPlugin to this process (and the processes it starts). Call before the
 // application object exists.

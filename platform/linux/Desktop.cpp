@@ -192,6 +192,15 @@ QByteArray preferredPlatformPlugin(const QByteArray& qpaPlatform, bool xDisplayR
     return QByteArrayLiteral("xcb");
 }
 
+bool placesTopLevelWindows(const QString& platformName, bool waylandSession) {
+    return !platformName.startsWith(QLatin1String("wayland")) && !waylandSession;
+}
+
+bool placesTopLevelWindows() {
+    return placesTopLevelWindows(QGuiApplication::platformName(),
+                                 !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+}
+
 void selectPlatformPlugin() {
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
     bool reachable = false;

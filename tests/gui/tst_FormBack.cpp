@@ -14,6 +14,10 @@
 
 #include <memory>
 
+// A Wayland session's X display (XWayland), where the login window is drawn inside the background
+// window; the plain run is an X desktop, where it is a window of its own.
+// Screen: wayland-session WAYLAND_DISPLAY=quell-none QT_QPA_PLATFORM=xcb
+
 namespace {
 
 const QStringList NoUpdate{QStringLiteral("--current-version"), QStringLiteral("0.0.0.0")};
@@ -22,6 +26,11 @@ const QPoint LoginOffset(400, 95);
 // Points of the background picture: outside its shape, and on the banner.
 const QPoint TransparentPixel(4, 4);
 const QPoint OpaquePixel(230, 420);
+
+// Where the widget's top-left corner is on the screen, a window of its own or not.
+QPoint ScreenPosition(const QWidget* widget) {
+    return widget->mapTo(widget->window(), QPoint(0, 0)) + widget->window()->pos();
+}
 
 class PressRecorder : public QWidget {
 public:
@@ -85,7 +94,7 @@ void tst_FormBack::ShowLauncher(QPoint at) {
 
 void tst_FormBack::VerifyLoginAtOffset() {
     QVERIFY(FormBack && FormLogin);
-    QTRY_COMPARE(FormLogin->pos(), FormBack->pos() + LoginOffset);
+    QTRY_COMPARE(ScreenPosition(FormLogin), FormBack->pos() + LoginOffset);
 }
 
 void tst_FormBack::pictureIsRewrittenToTheTemporaryFolderOnEveryStart() {
@@ -197,7 +206,7 @@ void tst_FormBack::minimiseAndRestoreCarryTheLoginWindow() {
     ShowLauncher();
     FormBack->showMinimized();
     QTRY_VERIFY(!FormBack->windowHandle()->isExposed());
-    QTRY_VERIFY(!FormLogin->windowHandle()->isExposed());
+    QTRY_VERIFY(!FormLogin->window()->windowHandle()->isExposed());
 
     FormBack->showNormal();
     QVERIFY(QTest::qWaitForWindowExposed(FormBack));

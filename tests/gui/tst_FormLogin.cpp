@@ -3,6 +3,7 @@
 #include "game/uFormMain.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "tests/support/PageScript.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
@@ -17,6 +18,10 @@
 
 #include <memory>
 
+// A Wayland session's X display (XWayland), where the login window is drawn inside the background
+// window; the plain run is an X desktop, where it is a window of its own.
+// Screen: wayland-session WAYLAND_DISPLAY=quell-none QT_QPA_PLATFORM=xcb
+
 namespace {
 
 const QStringList NoUpdate{QStringLiteral("--current-version"), QStringLiteral("0.0.0.0")};
@@ -29,6 +34,16 @@ QWebEngineView* Browser() {
 
 QWidget* Picture(const char* name) {
     return FormLogin->findChild<QWidget*>(QLatin1String(name));
+}
+
+// Where the widget's top-left corner is on the screen, a window of its own or not.
+QPoint ScreenPosition(const QWidget* widget) {
+    return widget->mapTo(widget->window(), QPoint(0, 0)) + widget->window()->pos();
+}
+
+bool IsOnScreen(const QWidget* widget) {
+    const QWindow* window = widget->window()->windowHandle();
+    return widget->isVisible() && window && window->isExposed();
 }
 
 QList<TFormMain*> GameWindows() {
@@ -70,6 +85,7 @@ private slots:
     void capitalisedEnterGameStaysInTheLoginBrowser();
     void enteringTheGameOpensTheGameWindow();
     void moreEnterGameNavigationsOpenOneGameWindow();
+    void typedKeysReachTheLoginPage();
     void minimiseButtonMinimisesTheBackground();
     void closeButtonEndsTheProgram();
 
@@ -138,7 +154,9 @@ void tst_FormLogin::layout() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QCOMPARE(FormLogin->size(), QSize(716, 486));
-    QVERIFY(FormLogin->windowFlags() & Qt::FramelessWindowHint);
+    // Inside the background only in a Wayland session.
+    QCOMPARE(FormLogin->isWindow(), qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    QVERIFY(!FormLogin->isWindow() || FormLogin->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(FormLogin->windowTitle(), QStringLiteral("QuellArdenfall"));
     QCOMPARE(Browser()->geometry(), QRect(13, 105, 665, 370));
     QCOMPARE(Browser()->contextMenuPolicy(), Qt::NoContextMenu);
@@ -190,7 +208,7 @@ void tst_FormLogin::resizeZonesShowTheirCursor() {
 }
 
 void tst_FormLogin::rightBandResizesTheWindow() {
-    const QPoint grip = FormLogin->pos() + QPoint(714, 300);
+    const QPoint grip = ScreenPosition(FormLogin) + QPoint(714, 300);
     QVERIFY(RunXdotool(PointerTo(grip)));
     QVERIFY(RunXdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     for (int step = 1; step <= 2; ++step)
@@ -298,15 +316,40 @@ void tst_FormLogin::moreEnterGameNavigationsOpenOneGameWindow() {
     QVERIFY(!FormBack->isVisible());
 }
 
+// A player types into the login form: the keys go through the window system to the page.
+void tst_FormLogin::typedKeysReachTheLoginPage() {
+    WaitForLoginPage();
+    QWebEngineView* view = Browser();
+    // Out of the way of a keyboard focus taken by the window that opened last.
+    QTRY_VERIFY(QApplication::activeWindow() == FormLogin->window());
+    QTRY_VERIFY(view->isAncestorOf(QApplication::focusWidget()));
+    const QVariantList box =
+        EvaluateScript(view, QStringLiteral("(function(){var f=document.getElementById('username');"
+                                            "f.value='';var r=f.getBoundingClientRect();"
+                                            "return [r.left+r.width/2,r.top+r.height/2];})()"))
+            .toList();
+    QCOMPARE(box.size(), 2);
+    const QPoint field = view->mapToGlobal(QPoint(box[0].toInt(), box[1].toInt()));
+    QVERIFY(RunXdotool(PointerTo(field) << QStringLiteral("click") << QStringLiteral("1")));
+    QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
+                        QStringLiteral("b"), QStringLiteral("o"), QStringLiteral("b"),
+                        QStringLiteral("BackSpace"), QStringLiteral("x")}));
+    // A loaded machine can take many seconds to hand a key to the page.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        EvaluateScript(view, QStringLiteral("document.getElementById('username').value"))
+            .toString(),
+        QStringLiteral("box"), 40000);
+}
+
 void tst_FormLogin::minimiseButtonMinimisesTheBackground() {
     QTest::mouseClick(Picture("imgMin"), Qt::LeftButton);
     QTRY_VERIFY(FormBack->isMinimized());
-    QTRY_VERIFY(!FormLogin->isVisible());
+    QTRY_VERIFY(!IsOnScreen(FormLogin));
     QVERIFY(!Application::Terminated());
 
     FormBack->showNormal();
-    QTRY_VERIFY(FormLogin->isVisible());
-    QTRY_COMPARE(FormLogin->pos(), FormBack->pos() + LoginOffset);
+    QTRY_VERIFY(IsOnScreen(FormLogin));
+    QTRY_COMPARE(ScreenPosition(FormLogin), FormBack->pos() + LoginOffset);
 }
 
 void tst_FormLogin::closeButtonEndsTheProgram() {

@@ -7,6 +7,8 @@ class tst_PlatformPlugin : public QObject {
 private slots:
     void choice_data();
     void choice();
+    void windowPlacement_data();
+    void windowPlacement();
 };
 
 void tst_PlatformPlugin::choice_data() {
@@ -24,6 +26,24 @@ void tst_PlatformPlugin::choice() {
     QFETCH(bool, xDisplayReachable);
     QFETCH(QByteArray, plugin);
     QCOMPARE(platform::preferredPlatformPlugin(qpaPlatform, xDisplayReachable), plugin);
+}
+
+void tst_PlatformPlugin::windowPlacement_data() {
+    QTest::addColumn<QString>("platformName");
+    QTest::addColumn<bool>("waylandSession");
+    QTest::addColumn<bool>("places");
+    QTest::newRow("X11 desktop") << "xcb" << false << true;
+    QTest::newRow("XWayland in a Wayland session") << "xcb" << true << false;
+    QTest::newRow("Wayland") << "wayland" << true << false;
+    QTest::newRow("Wayland with EGL named") << "wayland-egl" << true << false;
+    QTest::newRow("Windows") << "windows" << false << true;
+}
+
+void tst_PlatformPlugin::windowPlacement() {
+    QFETCH(QString, platformName);
+    QFETCH(bool, waylandSession);
+    QFETCH(bool, places);
+    QCOMPARE(platform::placesTopLevelWindows(platformName, waylandSession), places);
 }
 
 QTEST_GUILESS_MAIN(tst_PlatformPlugin)
