@@ -22,8 +22,9 @@
 
 // The launcher's windows over a table of desktops: monitor size with a panel margin, no margin,
 // the primary monitor right of another one, scale factors 1.5 and 2, with and without a
-// compositor. Each row runs this whole test (scripts/with-display, tests/CMakeLists.txt); the
-// plain run is 1920 x 1080 with a panel margin and no compositor.
+// compositor, and as in a Wayland session's X display ("wl": the login window is drawn inside the
+// background window). Each row runs this whole test (scripts/with-display, tests/CMakeLists.txt);
+// the plain run is 1920 x 1080 with a panel margin and no compositor.
 // Screen: 1280x720 QUELL_SCREEN=1280x720x24
 // Screen: 1366x768 QUELL_SCREEN=1366x768x24
 // Screen: 1920x1080-plain QUELL_DESKTOP=plain
@@ -33,6 +34,8 @@
 // Screen: 2560x1440-scale2 QUELL_SCREEN=2560x1440x24 QT_SCALE_FACTOR=2
 // Screen: 1920x1080-composited QUELL_COMPOSITE=1
 // Screen: 1920x1080-scale1.5-composited QT_SCALE_FACTOR=1.5 QUELL_COMPOSITE=1
+// Screen: 1920x1080-wl WAYLAND_DISPLAY=quell-none QT_QPA_PLATFORM=xcb
+// Screen: 1920x1080-scale1.5-wl QT_SCALE_FACTOR=1.5 WAYLAND_DISPLAY=quell-none QT_QPA_PLATFORM=xcb
 
 namespace {
 
@@ -61,6 +64,21 @@ QRect DeviceGeometry(const QWidget* window) {
     };
     return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
             value("Height")};
+}
+
+// Where the login window's top-left corner is on the X screen, in device pixels: a window of its
+// own, or drawn inside the background (a Wayland session's X display).
+QPoint LoginDeviceTopLeft() {
+    if (FormLogin->isWindow())
+        return DeviceGeometry(FormLogin).topLeft();
+    const qreal ratio = FormBack->devicePixelRatioF();
+    return DeviceGeometry(FormBack).topLeft() +
+           QPoint(qRound(FormLogin->x() * ratio), qRound(FormLogin->y() * ratio));
+}
+
+// Where the login window's top-left corner is on the screen, in logical pixels.
+QPoint LoginPosition() {
+    return FormLogin->isWindow() ? FormLogin->pos() : FormBack->pos() + FormLogin->pos();
 }
 
 QImage GrabScreen() {
@@ -144,7 +162,7 @@ void tst_Screens::ShowLauncher() {
     QVERIFY(FormLogin);
     QVERIFY(QTest::qWaitForWindowExposed(FormBack));
     QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
-    QTRY_COMPARE(FormLogin->pos(), FormBack->pos() + LoginOffset);
+    QTRY_COMPARE(LoginPosition(), FormBack->pos() + LoginOffset);
 }
 
 void tst_Screens::backgroundOpensInsideThePrimaryWorkArea() {
@@ -173,9 +191,9 @@ void tst_Screens::backgroundOpensInsideThePrimaryWorkArea() {
 void tst_Screens::loginOffsetIsExactInDevicePixels() {
     ShowLauncher();
     FormBack->move(FormBack->pos() + QPoint(7, 3));
-    QTRY_COMPARE(FormLogin->pos(), FormBack->pos() + LoginOffset);
+    QTRY_COMPARE(LoginPosition(), FormBack->pos() + LoginOffset);
     QTest::qWait(200);
-    const QPoint offset = DeviceGeometry(FormLogin).topLeft() - DeviceGeometry(FormBack).topLeft();
+    const QPoint offset = LoginDeviceTopLeft() - DeviceGeometry(FormBack).topLeft();
     // At 1.5 the 95 logical pixels are 142.5 device pixels: either neighbour is exact.
     QVERIFY2(qAbs(offset.x() - LoginOffset.x() * Scale()) <= 0.5 &&
                  qAbs(offset.y() - LoginOffset.y() * Scale()) <= 0.5,
@@ -242,7 +260,7 @@ void tst_Screens::VerifyNoBlackAndExactMasks() {
     const QImage screen = ScreenShot();
     QVERIFY(!screen.isNull());
     const QRect back = DeviceGeometry(FormBack).intersected(screen.rect());
-    const QRect browser(DeviceGeometry(FormLogin).topLeft() + LoginBrowser.topLeft() * Scale(),
+    const QRect browser(LoginDeviceTopLeft() + LoginBrowser.topLeft() * Scale(),
                         LoginBrowser.size() * Scale());
     QImage picture(QStringLiteral(":/launcher/LoginBackImage.png"));
     picture = picture.convertToFormat(QImage::Format_ARGB32);
