@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -38,19 +39,37 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+QString ResourcePath(const QString& resourceName) {
+    return QStringLiteral(":/launcher/") + resourceName + QStringLiteral(".png");
+}
+
+TLayeredPicture::TShown ShownPicture(const QImage& source, bool translucent) {
+    const QImage picture = (translucent ? source : HardEdged(source))
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return {picture, OpaqueRegion(picture)};
+}
+
 struct TDecodedPicture {
     QByteArray bytes; // the PNG file
-    QImage picture;
+    TLayeredPicture layered;
 };
 
-TDecodedPicture DecodePicture(const QString& resourceName) {
-    QFile resource(QStringLiteral(":/launcher/") + resourceName + QStringLiteral(".png"));
+// A high-density display shows the picture drawn at twice the density.
+TDecodedPicture DecodePicture(const QString& resourceName, bool doubleDensity) {
+    QFile resource(ResourcePath(resourceName));
     if (!resource.open(QIODevice::ReadOnly))
         return {};
     TDecodedPicture decoded;
     decoded.bytes = resource.readAll();
-    decoded.picture = QImage::fromData(decoded.bytes, "PNG");
+    if (doubleDensity)
+        decoded.layered.source = QImageReader(DoubleDensityPath(ResourcePath(resourceName))).read();
+    if (decoded.layered.source.isNull())
+        decoded.layered.source = QImage::fromData(decoded.bytes, "PNG");
     return decoded;
+}
+
+bool DoubleDensityDisplay() {
+    return qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
 }
 
 // Used on the user-interface thread only.
@@ -85,18 +104,24 @@ void TFormBack::ReleasePopupManager() {
     FPopupManager = nullptr;
 }
 
-void TFormBack::SetLayeredPicture(const QImage& picture, int constantAlpha) {
-    FSource = picture;
+void TFormBack::SetLayeredPicture(TLayeredPicture picture, int constantAlpha) {
+    FLayered = std::move(picture);
     ApplyPicture();
     setWindowOpacity(constantAlpha / 255.0);
 }
 
 void TFormBack::ApplyPicture() {
-    const QImage shown = platform::translucencyShows(*FCompositor) ? FSource : HardEdged(FSource);
-    FPicture = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool translucent = platform::translucencyShows(*FCompositor);
+    std::optional<TLayeredPicture::TShown>& shown =
+        translucent ? FLayered.translucent : FLayered.hardEdged;
+    if (!shown)
+        shown = ShownPicture(FLayered.source, translucent);
+    // The other one is made again should the compositor come or go.
+    (translucent ? FLayered.hardEdged : FLayered.translucent).reset();
+    FPicture = shown->picture;
     if (!FPicture.isNull()) {
         resize(FPicture.deviceIndependentSize().toSize());
-        setMask(OpaqueRegion(FPicture));
+        setMask(shown->shape);
     }
     update();
     emit LayeredPictureChanged();
@@ -214,9 +239,15 @@ void TFormBack::closeEvent(QCloseEvent* event) {
 }
 
 void PrepareLayeredBackground(const QString& resourceName) {
-    preparedPicture = {resourceName, std::async(std::launch::async, [resourceName] {
-                           return DecodePicture(resourceName);
-                       })};
+    // Both cuts: whether a compositor runs is known only once the window watches for it.
+    preparedPicture = {
+        resourceName,
+        std::async(std::launch::async, [resourceName, doubleDensity = DoubleDensityDisplay()] {
+            TDecodedPicture decoded = DecodePicture(resourceName, doubleDensity);
+            decoded.layered.translucent = ShownPicture(decoded.layered.source, true);
+            decoded.layered.hardEdged = ShownPicture(decoded.layered.source, false);
+            return decoded;
+        })};
 }
 
 void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int percent) {
@@ -224,16 +255,12 @@ void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int p
     if (preparedPicture && preparedPicture->first == resourceName)
         decoded = preparedPicture->second.get();
     else
-        decoded = DecodePicture(resourceName);
+        decoded = DecodePicture(resourceName, DoubleDensityDisplay());
     preparedPicture.reset();
     if (decoded.bytes.isEmpty())
         return;
     // Shown from the resource itself: writing the file first would only delay the first frame.
-    // A high-density display shows the picture drawn at twice the density.
-    const QImage dense =
-        DoubleDensityPicture(QStringLiteral(":/launcher/") + resourceName + QStringLiteral(".png"));
-    window->SetLayeredPicture(dense.isNull() ? decoded.picture : dense,
-                              LayeredConstantAlpha(percent));
+    window->SetLayeredPicture(std::move(decoded.layered), LayeredConstantAlpha(percent));
     AfterFirstFrame({window}, [bytes = decoded.bytes] {
         // No temporary folder (TMPDIR naming a missing one) must not mean the root folder.
         const QString folder = platform::tempFolderPath();

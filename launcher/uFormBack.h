@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,19 @@ class TPopupManager;
 namespace platform {
 class CompositorWatch;
 }
+
+// A background picture made ready to show: as it is, and cut for a screen without a compositor,
+// each with the part that takes presses. Either may be made ahead (on a worker thread) or when
+// first needed.
+struct TLayeredPicture {
+    struct TShown {
+        QImage picture; // premultiplied, as the window draws it
+        QRegion shape;
+    };
+    QImage source;
+    std::optional<TShown> translucent;
+    std::optional<TShown> hardEdged;
+};
 
 // The launcher's main window during the login stage: the background picture with its own
 // per-pixel transparency, carrying the login window at a fixed offset.
@@ -26,7 +40,7 @@ public:
     // The picture shown as the window's whole content, at the picture's own logical size;
     // presses on fully transparent pixels go to what lies below. `constantAlpha` 0..255 dims it
     // all. Without a compositor the picture is cut at half alpha, so no edge shows black.
-    void SetLayeredPicture(const QImage& picture, int constantAlpha);
+    void SetLayeredPicture(TLayeredPicture picture, int constantAlpha);
     const QImage& LayeredPicture() const { return FPicture; }
 
     // The show handler runs before the window first reaches the screen.
@@ -55,7 +69,7 @@ private:
 
     QPointer<TPopupManager> FPopupManager;
     platform::CompositorWatch* FCompositor = nullptr;
-    QImage FSource;
+    TLayeredPicture FLayered;
     QImage FPicture;
     // A drag by a button the system move loop does not follow: the press point in the window.
     std::optional<QPoint> FDragOffset;
