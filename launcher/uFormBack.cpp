@@ -239,15 +239,17 @@ void TFormBack::closeEvent(QCloseEvent* event) {
 }
 
 void PrepareLayeredBackground(const QString& resourceName) {
-    // Both cuts: whether a compositor runs is known only once the window watches for it.
-    preparedPicture = {
-        resourceName,
-        std::async(std::launch::async, [resourceName, doubleDensity = DoubleDensityDisplay()] {
-            TDecodedPicture decoded = DecodePicture(resourceName, doubleDensity);
-            decoded.layered.translucent = ShownPicture(decoded.layered.source, true);
-            decoded.layered.hardEdged = ShownPicture(decoded.layered.source, false);
-            return decoded;
-        })};
+    // Cut for the screen as it is now; should a compositor come or go before the window shows,
+    // the window cuts the picture again.
+    const bool translucent = platform::translucencyShows(platform::CompositorWatch());
+    preparedPicture = {resourceName,
+                       std::async(std::launch::async, [resourceName, translucent,
+                                                       doubleDensity = DoubleDensityDisplay()] {
+                           TDecodedPicture decoded = DecodePicture(resourceName, doubleDensity);
+                           (translucent ? decoded.layered.translucent : decoded.layered.hardEdged) =
+                               ShownPicture(decoded.layered.source, translucent);
+                           return decoded;
+                       })};
 }
 
 void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int percent) {
