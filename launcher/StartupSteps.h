@@ -15,10 +15,11 @@ class QWidget;
 // frame does not need never delays it. Nothing runs when the first window is destroyed first.
 void AfterFirstFrame(const QList<QWidget*>& windows, std::function<void()> step,
                      int fallbackMs = 1000);
-// The same, with `owner` in place of the first window: nothing runs when `owner` is destroyed
-// first; a watched widget that goes away is waited for no longer.
-void AfterFirstFrame(QObject* owner, const QList<QWidget*>& windows, std::function<void()> step,
-                     int fallbackMs);
+// Runs `step` once, when `surface` has been drawn and then not again for `quietMs` (what it
+// shows has settled), or after `limitMs` in any case, or when `surface` goes away. Nothing runs
+// when `owner` is destroyed first.
+void AfterDrawingSettles(QObject* owner, QWidget* surface, int quietMs, int limitMs,
+                         std::function<void()> step);
 
 // Runs `step` once, when `sender` first emits `signal` or after `limitMs`, whichever comes first.
 // Nothing runs when `sender` is destroyed first.

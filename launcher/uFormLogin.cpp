@@ -30,8 +30,9 @@ namespace {
 
 // How long the start-up sequence lets a slow login page go first.
 const int PageLoadWaitMs = 2000;
-// How long it then waits for the loaded page's first frame.
-const int PageFrameWaitMs = 500;
+// Then the loaded page is drawn: it has settled once no frame came for this long.
+const int PageSettledMs = 150;
+const int PageDrawWaitMs = 1000;
 
 QUrl SiteUrl(const QString& host, const QString& pathAndQuery) {
     return QUrl(QStringLiteral("http://") + host + pathAndQuery, QUrl::StrictMode);
@@ -152,11 +153,11 @@ void TFormLogin::FormCreate() {
 
 void TFormLogin::RunStartupSequenceOncePageLoaded() {
     // Its file work would hold back the login page, which loads and is drawn on this thread as
-    // well: it waits until the loaded page has reached the screen.
+    // well: it waits until the loaded page is on the screen.
     const auto afterPageDrawn = [this] {
         QWidget* const pageSurface = browser->focusProxy() ? browser->focusProxy() : browser;
-        AfterFirstFrame(
-            this, {pageSurface}, [this] { RunStartupSequence(); }, PageFrameWaitMs);
+        AfterDrawingSettles(this, pageSurface, PageSettledMs, PageDrawWaitMs,
+                            [this] { RunStartupSequence(); });
     };
     if (browserPage->hasFinishedALoad()) {
         afterPageDrawn();
