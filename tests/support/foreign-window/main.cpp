@@ -9,8 +9,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -22,10 +24,12 @@ QRect rectAt(const QStringList& arguments, qsizetype at) {
             arguments[at + 3].toInt()};
 }
 
-void reportWhenActive(QWidget* window) {
+// `placed` tells whether the window manager has put the window where it was asked to.
+void reportWhenActive(
+    QWidget* window, std::function<bool()> placed = [] { return true; }) {
     auto* timer = new QTimer(window);
-    QObject::connect(timer, &QTimer::timeout, window, [window, timer] {
-        if (!window->isActiveWindow())
+    QObject::connect(timer, &QTimer::timeout, window, [window, timer, placed] {
+        if (!window->isActiveWindow() || !placed())
             return;
         timer->stop();
         std::printf("active %llu\n", static_cast<unsigned long long>(window->winId()));
@@ -51,6 +55,7 @@ int main(int argc, char* argv[]) {
     const QRect geometry = rectAt(arguments, 2);
 
     std::unique_ptr<QWidget> window;
+    QRect fullScreenOn;
     if (kind == QLatin1String("frameless")) {
         window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         window->setGeometry(geometry);
@@ -58,9 +63,16 @@ int main(int argc, char* argv[]) {
     } else if (kind == QLatin1String("fullscreen")) {
         window = std::make_unique<QWidget>();
         QScreen* screen = QGuiApplication::screenAt(geometry.center());
-        window->setGeometry(screen ? screen->geometry() : geometry);
+        const QRect monitor = screen ? screen->geometry() : geometry;
+        // Full screen on that monitor, not on the one the window manager would pick (the
+        // pointer's, under load).
+        window->winId();
+        if (screen)
+            window->windowHandle()->setScreen(screen);
+        window->setGeometry(monitor);
         window->showFullScreen();
         window->activateWindow();
+        fullScreenOn = monitor;
     } else if (kind == QLatin1String("maximised")) {
         window = std::make_unique<QWidget>();
         window->showMaximized();
@@ -77,6 +89,10 @@ int main(int argc, char* argv[]) {
         owned->setGeometry(rectAt(arguments, ownedAt + 1));
         QTimer::singleShot(300, owned.get(), [&owned] { bringToFront(owned.get()); });
         reportWhenActive(owned.get());
+    } else if (!fullScreenOn.isNull()) {
+        reportWhenActive(window.get(), [&window, fullScreenOn] {
+            return window->isFullScreen() && window->geometry() == fullScreenOn;
+        });
     } else {
         reportWhenActive(window.get());
     }
