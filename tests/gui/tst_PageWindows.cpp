@@ -8,6 +8,7 @@
 #include "tests/support/XInput.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,14 +25,19 @@ QList<platform::BrowserWindow*> BrowserWindows() {
     return windows;
 }
 
-// The screen point at the middle of the page element with `id`.
+// The screen point at the middle of the page element with `id`; null when the page gives none
+// within 30 s (a loaded machine can keep a page from answering for seconds).
 QPoint ElementCentre(QWebEngineView* view, const QString& id) {
-    const QVariantList centre =
-        EvaluateScript(view, QStringLiteral("(function(){var r=document.getElementById('%1')"
-                                            ".getBoundingClientRect();"
-                                            "return [r.left+r.width/2,r.top+r.height/2];})()")
-                                 .arg(id))
-            .toList();
+    const QString script = QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                          ".getBoundingClientRect();"
+                                          "return [r.left+r.width/2,r.top+r.height/2];})()")
+                               .arg(id);
+    const QDeadlineTimer deadline(30000);
+    QVariantList centre = EvaluateScript(view, script).toList();
+    while (centre.size() != 2 && !deadline.hasExpired()) {
+        QTest::qWait(400);
+        centre = EvaluateScript(view, script).toList();
+    }
     if (centre.size() != 2)
         return {};
     return view->mapToGlobal(QPoint(centre[0].toInt(), centre[1].toInt()));
