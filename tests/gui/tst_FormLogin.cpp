@@ -323,22 +323,16 @@ void tst_FormLogin::typedKeysReachTheLoginPage() {
     // Out of the way of a keyboard focus taken by the window that opened last.
     QTRY_VERIFY(QApplication::activeWindow() == FormLogin->window());
     QTRY_VERIFY(view->isAncestorOf(QApplication::focusWidget()));
-    const QVariantList box =
-        EvaluateScript(view, QStringLiteral("(function(){var f=document.getElementById('username');"
-                                            "f.value='';var r=f.getBoundingClientRect();"
-                                            "return [r.left+r.width/2,r.top+r.height/2];})()"))
-            .toList();
-    QCOMPARE(box.size(), 2);
-    const QPoint field = view->mapToGlobal(QPoint(box[0].toInt(), box[1].toInt()));
+    EvaluateScript(view, QStringLiteral("document.getElementById('username').value=''"));
+    const QPoint field = ElementCentre(view, QStringLiteral("username"));
     QVERIFY(RunXdotool(PointerTo(field) << QStringLiteral("click") << QStringLiteral("1")));
     QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
                         QStringLiteral("b"), QStringLiteral("o"), QStringLiteral("b"),
                         QStringLiteral("BackSpace"), QStringLiteral("x")}));
     // A loaded machine can take many seconds to hand a key to the page.
-    QTRY_COMPARE_WITH_TIMEOUT(
-        EvaluateScript(view, QStringLiteral("document.getElementById('username').value"))
-            .toString(),
-        QStringLiteral("box"), 40000);
+    QCOMPARE(ScriptTextOnceItIs(view, QStringLiteral("document.getElementById('username').value"),
+                                QStringLiteral("box")),
+             QStringLiteral("box"));
 }
 
 void tst_FormLogin::minimiseButtonMinimisesTheBackground() {

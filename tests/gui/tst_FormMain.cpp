@@ -127,8 +127,6 @@ private slots:
 
 private:
     void Restore();
-    QString PageText(const QString& script);
-    QString PageTextOnceItIs(const QString& script, const QString& expected);
     QWidget* FocusPageField();
 
     TestHome m_home;
@@ -272,23 +270,6 @@ void TestFormMain::settingsMenu() {
     QCOMPARE(FormMain->Label1->text(), GameUrl());
 }
 
-QString TestFormMain::PageText(const QString& script) {
-    return EvaluateScript(FormMain->NewFrame->embeddedwb, script).toString();
-}
-
-// The script's text once it is `expected`, or its last text after 40 s on the clock. A loaded
-// machine can take seconds to hand typed keys to the page, and asking the page every few
-// milliseconds holds them back further.
-QString TestFormMain::PageTextOnceItIs(const QString& script, const QString& expected) {
-    const QDeadlineTimer deadline(40000);
-    QString text = PageText(script);
-    while (text != expected && !deadline.hasExpired()) {
-        QTest::qWait(400);
-        text = PageText(script);
-    }
-    return text;
-}
-
 void TestFormMain::typedKeysReachPageField_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
@@ -329,7 +310,8 @@ void TestFormMain::typedKeysReachPageField() {
     QFETCH(QString, chat);
 
     QWebEngineView* view = FormMain->NewFrame->embeddedwb;
-    if (PageText(QStringLiteral("typeof keyLog")) != QLatin1String("object")) {
+    if (EvaluateScript(view, QStringLiteral("typeof keyLog")).toString() !=
+        QLatin1String("object")) {
         QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
         view->load(QUrl(GameUrl()));
         QVERIFY(loaded.wait(20000));
@@ -338,13 +320,7 @@ void TestFormMain::typedKeysReachPageField() {
     QVERIFY(QTest::qWaitForWindowActive(FormMain));
     // The player clicks into the chat box, as the keys only go where the focus is.
     if (!view->isAncestorOf(QApplication::focusWidget())) {
-        const QVariantList box =
-            EvaluateScript(view, QStringLiteral("(function(){var r=document.getElementById('say')"
-                                                ".getBoundingClientRect();"
-                                                "return [r.left+r.width/2,r.top+r.height/2];})()"))
-                .toList();
-        QCOMPARE(box.size(), 2);
-        const QPoint inField = view->mapToGlobal(QPoint(box[0].toInt(), box[1].toInt()));
+        const QPoint inField = ElementCentre(view, QStringLiteral("say"));
         QVERIFY(RunXdotool(PointerTo(inField) << QStringLiteral("click") << QStringLiteral("1")));
         QTRY_VERIFY(view->isAncestorOf(QApplication::focusWidget()));
     }
@@ -356,13 +332,14 @@ void TestFormMain::typedKeysReachPageField() {
                        "f.setSelectionRange(%3,%3);keyLog=[];return document.activeElement.id;})()")
             .arg(field, JsonString(text))
             .arg(caret);
-    QCOMPARE(PageTextOnceItIs(reset, field), field);
+    QCOMPARE(ScriptTextOnceItIs(view, reset, field), field);
 
     QVERIFY(RunXdotool(
         QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} +
         keys));
-    QCOMPARE(PageTextOnceItIs(QStringLiteral("keyLog.join(',')"), pageSaw), pageSaw);
-    QCOMPARE(PageTextOnceItIs(
+    QCOMPARE(ScriptTextOnceItIs(view, QStringLiteral("keyLog.join(',')"), pageSaw), pageSaw);
+    QCOMPARE(ScriptTextOnceItIs(
+                 view,
                  QStringLiteral("['say','to','note'].map(id=>document.getElementById(id).value)"
                                 ".concat([[...document.getElementById('lines').children]"
                                 ".map(l=>l.textContent).join('/')]).join('|')"),

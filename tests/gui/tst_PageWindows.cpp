@@ -8,7 +8,6 @@
 #include "tests/support/XInput.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,24 +22,6 @@ QList<platform::BrowserWindow*> BrowserWindows() {
         if (auto* window = qobject_cast<platform::BrowserWindow*>(widget))
             windows.append(window);
     return windows;
-}
-
-// The screen point at the middle of the page element with `id`; null when the page gives none
-// within 30 s (a loaded machine can keep a page from answering for seconds).
-QPoint ElementCentre(QWebEngineView* view, const QString& id) {
-    const QString script = QStringLiteral("(function(){var r=document.getElementById('%1')"
-                                          ".getBoundingClientRect();"
-                                          "return [r.left+r.width/2,r.top+r.height/2];})()")
-                               .arg(id);
-    const QDeadlineTimer deadline(30000);
-    QVariantList centre = EvaluateScript(view, script).toList();
-    while (centre.size() != 2 && !deadline.hasExpired()) {
-        QTest::qWait(400);
-        centre = EvaluateScript(view, script).toList();
-    }
-    if (centre.size() != 2)
-        return {};
-    return view->mapToGlobal(QPoint(centre[0].toInt(), centre[1].toInt()));
 }
 
 } // namespace
@@ -192,8 +173,8 @@ void TestPageWindows::ctrlNOpensNothing() {
     // The page never even sees it; the next Ctrl combination does reach it.
     QVERIFY(
         RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+n"), QStringLiteral("ctrl+s")}));
-    QTRY_COMPARE(EvaluateScript(view, QStringLiteral("keyLog.join(',')")).toString(),
-                 QStringLiteral("C+s"));
+    QCOMPARE(ScriptTextOnceItIs(view, QStringLiteral("keyLog.join(',')"), QStringLiteral("C+s")),
+             QStringLiteral("C+s"));
     QCOMPARE(BrowserWindows().size(), 0);
     QCOMPARE(m_simulator.requests().size(), requestsBefore);
     QVERIFY(FormMain->isActiveWindow());
