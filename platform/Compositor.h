@@ -9,6 +9,7 @@ namespace platform {
 
 // Whether a compositing manager blends the windows with what lies below them. Without one,
 // partly transparent pixels show black, so shaped windows must cut their edges instead.
+// Every watch follows one of the program's own, made with the first and kept until the end.
 class CompositorWatch : public QObject {
     Q_OBJECT
 public:
@@ -23,9 +24,12 @@ signals:
     void compositingChanged(bool compositing);
 
 private:
+    struct Connection;
+    CompositorWatch(std::unique_ptr<Connection> connection, QObject* parent);
+    // The program's own watch; null where there is no X display to ask.
+    static CompositorWatch* shared();
     void recheck();
 
-    struct Connection;
     std::unique_ptr<Connection> m_connection;
     std::optional<bool> m_compositing;
 };

@@ -1,6 +1,7 @@
 #include "platform/Compositor.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -26,12 +27,31 @@ struct CompositorWatch::Connection {
 
 CompositorWatch::CompositorWatch(QObject* parent)
     : QObject(parent) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    const CompositorWatch* const watch = shared();
+    if (!watch)
         return;
+    m_compositing = watch->m_compositing;
+    connect(watch, &CompositorWatch::compositingChanged, this, [this](bool compositing) {
+        m_compositing = compositing;
+        emit compositingChanged(compositing);
+    });
+}
+
+CompositorWatch* CompositorWatch::shared() {
+    // Opening a connection costs round trips to the X server, on the way to the first frame.
+    static QPointer<CompositorWatch> watch;
+    if (watch || !qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return watch;
     auto connection = std::make_unique<Connection>();
     connection->display = XOpenDisplay(nullptr);
     if (!connection->display)
-        return;
+        return nullptr;
+    watch = new CompositorWatch(std::move(connection), qApp);
+    return watch;
+}
+
+CompositorWatch::CompositorWatch(std::unique_ptr<Connection> connection, QObject* parent)
+    : QObject(parent) {
     Display* display = connection->display;
     // The compositing manager of screen n owns the selection _NET_WM_CM_Sn.
     const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
