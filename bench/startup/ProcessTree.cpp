@@ -1,20 +1,23 @@
 #include "bench/startup/ProcessTree.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QThread>
 
 #include <csignal>
 
 namespace {
 
 struct Stat {
+    char state = '?';
     qint64 parent = -1;
     quint64 startTicks = 0;
 };
 
-// Fields 4 (parent) and 22 (start time) of /proc/PID/stat, counted after the command name,
-// which may itself hold spaces and parentheses.
+// Fields 3 (state), 4 (parent) and 22 (start time) of /proc/PID/stat, counted after the command
+// name, which may itself hold spaces and parentheses.
 bool ReadStat(qint64 pid, Stat& stat) {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
@@ -26,6 +29,7 @@ bool ReadStat(qint64 pid, Stat& stat) {
     const QList<QByteArray> fields = text.mid(end + 2).split(' ');
     if (fields.size() < 20)
         return false;
+    stat.state = fields[0].isEmpty() ? '?' : fields[0].front();
     stat.parent = fields[1].toLongLong();
     stat.startTicks = fields[19].toULongLong();
     return true;
@@ -80,4 +84,24 @@ void ProcessTree::killRemaining() {
         if (ReadStat(member.pid, stat) && stat.startTicks == member.startTicks)
             ::kill(static_cast<pid_t>(member.pid), SIGKILL);
     }
+}
+
+bool ProcessTree::waitUntilEnded(int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto running = [this] {
+        for (const Member& member : m_members) {
+            Stat stat;
+            // A zombie has given back its memory; only its parent's wait is left.
+            if (ReadStat(member.pid, stat) && stat.startTicks == member.startTicks &&
+                stat.state != 'Z' && stat.state != 'X')
+                return true;
+        }
+        return false;
+    };
+    while (running()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }

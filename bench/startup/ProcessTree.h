@@ -16,6 +16,8 @@ public:
     // Kills what is left of the tree as last sampled (the root first), if still the same
     // processes.
     void killRemaining();
+    // Whether every process of the tree as last sampled has ended within `timeoutMs`.
+    bool waitUntilEnded(int timeoutMs) const;
 
 private:
     struct Member {

@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <unistd.h>
@@ -137,6 +138,10 @@ std::optional<Run> Measure(Program& program, const QProcessEnvironment& environm
     tree.sampleResidentKiB();
     tree.killRemaining();
     process.waitForFinished(5000);
+    // The next program's start must not share the machine with this one's end: whichever ran
+    // before would be the one measured.
+    tree.waitUntilEnded(5000);
+    QThread::msleep(300);
     if (doneAt < 0)
         return std::nullopt;
     return run;
