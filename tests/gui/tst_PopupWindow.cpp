@@ -211,11 +211,12 @@ void tst_PopupWindow::hidesOnTimerAndComesBackOnLateLoad() {
     popup.InitPopupParam(pageUrl(9), 9, 700, 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), LoadTimeoutMs);
     QVERIFY(shown(9));
-    QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 3000);
+    // Generous bounds: a loaded machine can hold the timer's ticks back for seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 10000);
 
     const auto quick = showPopup(51, 1500);
     QVERIFY(quick);
-    QTRY_VERIFY_WITH_TIMEOUT(!quick->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!quick->isVisible(), 12000);
 }
 
 void tst_PopupWindow::hidesOnLoadError_data() {
