@@ -3,6 +3,7 @@
 // tree, for the launcher, a bare web view and (when installed) chromium --app, all on the same
 // simulator page; runs alternate between them. Part two: time until the launcher's first window
 // is on the screen while the download server or the game site hangs, drips or refuses.
+#include "bench/common/LauncherEnvironment.h"
 #include "bench/startup/BeaconFront.h"
 #include "bench/startup/ProcessTree.h"
 #include "bench/startup/WindowWatch.h"
@@ -27,10 +28,6 @@
 #include <optional>
 
 namespace {
-
-const char* const HostVariables[] = {"QUELL_GAME_SITE_HOST", "QUELL_PAY_SITE_HOST",
-                                     "QUELL_FORUM_HOST",     "QUELL_SERVICE_SITE_HOST",
-                                     "QUELL_DOWNLOAD_HOST",  "QUELL_POPUP_SERVICE_HOST"};
 
 struct Program {
     QString name;
@@ -58,17 +55,7 @@ struct Scenario {
 
 QProcessEnvironment Environment(const Program& program, const QString& hostPort,
                                 const Scenario& scenario, quint16 closedPort) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString home = program.home.path();
-    QDir().mkpath(home + QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_DESKTOP_DIR"), home + QStringLiteral("/Desktop"));
-    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
-    for (const char* host : HostVariables)
-        environment.insert(QString::fromLatin1(host), hostPort);
+    QProcessEnvironment environment = LauncherEnvironment(program.home.path(), hostPort);
     if (scenario.refusedHost)
         environment.insert(QString::fromLatin1(scenario.refusedHost),
                            QStringLiteral("127.0.0.1:%1").arg(closedPort));

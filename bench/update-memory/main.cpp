@@ -3,6 +3,8 @@
 // (scripts/with-display): the launcher announces the update in a message box, which this
 // program confirms through the window system.
 
+#include "bench/common/LauncherEnvironment.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,9 +24,6 @@
 
 namespace {
 
-const char* const HostVariables[] = {"QUELL_GAME_SITE_HOST", "QUELL_PAY_SITE_HOST",
-                                     "QUELL_FORUM_HOST",     "QUELL_SERVICE_SITE_HOST",
-                                     "QUELL_DOWNLOAD_HOST",  "QUELL_POPUP_SERVICE_HOST"};
 const QByteArray UpdateRequest = "/Quell/vyrn/Quell";
 const QString ExeName = QStringLiteral("vyrn.exe");
 
@@ -121,7 +120,6 @@ std::optional<Sample> measure(const QString& launcher, const QString& simulatorP
     QTemporaryDir home;
     const QString folder = home.filePath(QStringLiteral("Program Files/Quell"));
     QDir().mkpath(folder);
-    QDir().mkpath(home.filePath(QStringLiteral("tmp")));
     const QString exe = folder + QLatin1Char('/') + ExeName;
     if (!QFile::copy(launcher, exe)) {
         err << "cannot copy " << launcher << Qt::endl;
@@ -134,19 +132,8 @@ std::optional<Sample> measure(const QString& launcher, const QString& simulatorP
         return std::nullopt;
     }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                       home.filePath(QStringLiteral(".local/share")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("XDG_DESKTOP_DIR"), home.filePath(QStringLiteral("Desktop")));
-    environment.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
-    for (const char* host : HostVariables)
-        environment.insert(QString::fromLatin1(host), simulator.address());
-
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(LauncherEnvironment(home.path(), simulator.address()));
     // A session of its own, so that its web engine processes end with it.
     process.setChildProcessModifier([] { ::setsid(); });
     process.start(exe, {});

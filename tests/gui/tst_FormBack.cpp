@@ -2,6 +2,7 @@
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
 #include "tests/support/Simulator.h"
+#include "tests/support/TestDesktop.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
@@ -26,11 +27,6 @@ const QPoint LoginOffset(400, 95);
 // Points of the background picture: outside its shape, and on the banner.
 const QPoint TransparentPixel(4, 4);
 const QPoint OpaquePixel(230, 420);
-
-// Where the widget's top-left corner is on the screen, a window of its own or not.
-QPoint ScreenPosition(const QWidget* widget) {
-    return widget->mapTo(widget->window(), QPoint(0, 0)) + widget->window()->pos();
-}
 
 class PressRecorder : public QWidget {
 public:

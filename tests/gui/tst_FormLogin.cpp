@@ -5,6 +5,7 @@
 #include "launcher/uFormLogin.h"
 #include "tests/support/PageScript.h"
 #include "tests/support/Simulator.h"
+#include "tests/support/TestDesktop.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
@@ -34,11 +35,6 @@ QWebEngineView* Browser() {
 
 QWidget* Picture(const char* name) {
     return FormLogin->findChild<QWidget*>(QLatin1String(name));
-}
-
-// Where the widget's top-left corner is on the screen, a window of its own or not.
-QPoint ScreenPosition(const QWidget* widget) {
-    return widget->mapTo(widget->window(), QPoint(0, 0)) + widget->window()->pos();
 }
 
 bool IsOnScreen(const QWidget* widget) {

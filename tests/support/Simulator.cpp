@@ -1,5 +1,7 @@
 #include "tests/support/Simulator.h"
 
+#include "common/HostSettings.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -9,10 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-const char* const hostVariables[] = {"QUELL_GAME_SITE_HOST", "QUELL_PAY_SITE_HOST",
-                                     "QUELL_FORUM_HOST",     "QUELL_SERVICE_SITE_HOST",
-                                     "QUELL_DOWNLOAD_HOST",  "QUELL_POPUP_SERVICE_HOST"};
 
 SimRequest parseEntry(const QJsonObject& entry) {
     SimRequest request;
@@ -111,7 +109,7 @@ QUrl Simulator::url(const QString& pathAndQuery) const {
 }
 
 void Simulator::pointHostsHere() {
-    for (const char* name : hostVariables) {
+    for (const char* name : HostSettings::Variables) {
         if (std::none_of(m_savedEnvironment.cbegin(), m_savedEnvironment.cend(),
                          [name](const auto& saved) { return saved.first == name; }))
             m_savedEnvironment.append(

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 QString DesktopName() {
     return qEnvironmentVariable("QUELL_DESKTOP", QStringLiteral("panel"));
@@ -19,4 +20,8 @@ QRect ExpectedPrimaryWorkArea() {
     const int deviceHeight = qRound(monitor.height() * ratio);
     return QRect(monitor.topLeft(),
                  QSize(monitor.width(), qRound((deviceHeight - margin) / ratio)));
+}
+
+QPoint ScreenPosition(const QWidget* widget) {
+    return widget->mapTo(widget->window(), QPoint(0, 0)) + widget->window()->pos();
 }
