@@ -10,8 +10,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <utility>
-
 namespace platform {
 
 QWebEngineProfile* sharedWebProfile() {
@@ -30,21 +28,7 @@ WebPage::WebPage(QObject* parent)
     : QWebEnginePage(sharedWebProfile(), parent) {
     // A page opens windows when the player asks for one (a click), never by itself.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    connect(this, &QWebEnginePage::loadFinished, this, [this] {
-        m_finishedALoad = true;
-        noteFirstAnswer();
-    });
-    // Progress past zero is reported once the answer's document is being read.
-    connect(this, &QWebEnginePage::loadProgress, this, [this](int progress) {
-        if (progress > 0)
-            noteFirstAnswer();
-    });
-}
-
-void WebPage::noteFirstAnswer() {
-    if (std::exchange(m_hasFirstAnswer, true))
-        return;
-    emit firstAnswered();
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_finishedALoad = true; });
 }
 
 void WebPage::setNavigationFilter(NavigationFilter filter) {
