@@ -13,21 +13,21 @@ QString hostSetting(const char* variable, const char* builtIn) {
 
 namespace HostSettings {
 QString GameSiteHost() {
-    return hostSetting("QUELL_GAME_SITE_HOST", QUELL_GAME_SITE_HOST);
+    return hostSetting(GameSiteHostVariable, QUELL_GAME_SITE_HOST);
 }
 QString PaySiteHost() {
-    return hostSetting("QUELL_PAY_SITE_HOST", QUELL_PAY_SITE_HOST);
+    return hostSetting(PaySiteHostVariable, QUELL_PAY_SITE_HOST);
 }
 QString ForumHost() {
-    return hostSetting("QUELL_FORUM_HOST", QUELL_FORUM_HOST);
+    return hostSetting(ForumHostVariable, QUELL_FORUM_HOST);
 }
 QString ServiceSiteHost() {
-    return hostSetting("QUELL_SERVICE_SITE_HOST", QUELL_SERVICE_SITE_HOST);
+    return hostSetting(ServiceSiteHostVariable, QUELL_SERVICE_SITE_HOST);
 }
 QString DownloadHost() {
-    return hostSetting("QUELL_DOWNLOAD_HOST", QUELL_DOWNLOAD_HOST);
+    return hostSetting(DownloadHostVariable, QUELL_DOWNLOAD_HOST);
 }
 QString PopupServiceHost() {
-    return hostSetting("QUELL_POPUP_SERVICE_HOST", QUELL_POPUP_SERVICE_HOST);
+    return hostSetting(PopupServiceHostVariable, QUELL_POPUP_SERVICE_HOST);
 }
 } // namespace HostSettings

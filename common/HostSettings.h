@@ -12,8 +12,15 @@ QString ServiceSiteHost();
 QString DownloadHost();
 QString PopupServiceHost();
 
-// The environment variables of the six hosts above, for whoever points them all elsewhere.
-inline constexpr const char* Variables[] = {"QUELL_GAME_SITE_HOST", "QUELL_PAY_SITE_HOST",
-                                            "QUELL_FORUM_HOST",     "QUELL_SERVICE_SITE_HOST",
-                                            "QUELL_DOWNLOAD_HOST",  "QUELL_POPUP_SERVICE_HOST"};
+// The environment variables of the six hosts above.
+inline constexpr char GameSiteHostVariable[] = "QUELL_GAME_SITE_HOST";
+inline constexpr char PaySiteHostVariable[] = "QUELL_PAY_SITE_HOST";
+inline constexpr char ForumHostVariable[] = "QUELL_FORUM_HOST";
+inline constexpr char ServiceSiteHostVariable[] = "QUELL_SERVICE_SITE_HOST";
+inline constexpr char DownloadHostVariable[] = "QUELL_DOWNLOAD_HOST";
+inline constexpr char PopupServiceHostVariable[] = "QUELL_POPUP_SERVICE_HOST";
+// All of them, for whoever points every host elsewhere.
+inline constexpr const char* Variables[] = {GameSiteHostVariable, PaySiteHostVariable,
+                                            ForumHostVariable,    ServiceSiteHostVariable,
+                                            DownloadHostVariable, PopupServiceHostVariable};
 } // namespace HostSettings

@@ -7,6 +7,7 @@
 #include "bench/startup/BeaconFront.h"
 #include "bench/startup/ProcessTree.h"
 #include "bench/startup/WindowWatch.h"
+#include "common/HostSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -375,13 +376,13 @@ int main(int argc, char* argv[]) {
          {},
          nullptr},
         {QStringLiteral("download server drips"), {}, versionFile.toLatin1(), nullptr},
-        {QStringLiteral("download server refuses"), {}, {}, "QUELL_DOWNLOAD_HOST"},
+        {QStringLiteral("download server refuses"), {}, {}, HostSettings::DownloadHostVariable},
         {QStringLiteral("game site hangs"),
          {QStringLiteral("--route-hang"), loginPath},
          {},
          nullptr},
         {QStringLiteral("game site drips"), {}, loginPath.toLatin1(), nullptr},
-        {QStringLiteral("game site refuses"), {}, {}, "QUELL_GAME_SITE_HOST"},
+        {QStringLiteral("game site refuses"), {}, {}, HostSettings::GameSiteHostVariable},
     };
     Program launcherProgram;
     launcherProgram.name = QStringLiteral("launcher");
