@@ -1,6 +1,7 @@
 #include "platform/FileVersion.h"
 #include "platform/Processes.h"
 
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
@@ -49,13 +50,7 @@ bool isDialog(const QString& window) {
 bool dismissWindow(qint64 pid, const QString& title) {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        const QStringList windows =
-            XdotoolOutput({QStringLiteral("search"), QStringLiteral("--all"),
-                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                           QString::number(pid), QStringLiteral("--name"),
-                           QLatin1Char('^') + title + QLatin1Char('$')})
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& window : windows) {
+        for (const QString& window : VisibleWindows(pid, title)) {
             if (!isDialog(window))
                 continue;
             XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});

@@ -3,16 +3,31 @@
 #include "tests/support/XInput.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QTest>
 
 QStringList VisibleWindows(qint64 pid, const QString& title) {
-    QStringList arguments{QStringLiteral("search"), QStringLiteral("--all"),
-                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(pid)};
-    arguments << QStringLiteral("--name")
-              << (title.isEmpty() ? QStringLiteral(".*")
-                                  : QLatin1Char('^') + title + QLatin1Char('$'));
-    return XdotoolOutput(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList arguments{QStringLiteral("search"),
+                                QStringLiteral("--all"),
+                                QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--pid"),
+                                QString::number(pid),
+                                QStringLiteral("--name"),
+                                title.isEmpty() ? QStringLiteral(".*")
+                                                : QLatin1Char('^') + title + QLatin1Char('$')};
+    // The search walks every window on the display and gives up, printing nothing, when one of
+    // them is destroyed under it (a program building its windows makes and drops helper windows):
+    // that is asked again, not taken for "none".
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), arguments);
+        if (!search.waitForFinished(10000))
+            return {};
+        if (search.exitCode() == 0 || !search.readAllStandardError().contains("X Error"))
+            return QString::fromUtf8(search.readAllStandardOutput())
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return {};
 }
 
 QString WaitForWindow(qint64 pid, const QString& title, const QString& previous, int timeoutMs) {
