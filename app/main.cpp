@@ -3,12 +3,16 @@
 #include "launcher/uFormLogin.h"
 #include "platform/Desktop.h"
 #include "platform/InstanceSlot.h"
+#include "platform/WebView.h"
 #include "uninstall/uUnInstall.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
 #include <QWebEnginePage>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -46,17 +50,18 @@ int main(int argc, char* argv[]) {
     platform::takeInstanceSlot(IsStartedByUpdate(QApplication::arguments())
                                    ? std::chrono::milliseconds(10000)
                                    : std::chrono::milliseconds(0));
-    // The engine is asked for the login page before any window is built: it starts up and
-    // fetches the page while the windows are made.
+    // The engine is asked for the login page before any window is built, and the windows wait
+    // for the page's first answer (not long when it is slow): until then the navigation needs
+    // this thread; after it the page loads in its own process while the windows are made.
     PrepareLayeredBackground(QStringLiteral("LoginBackImage"));
     const QPointer<QWebEnginePage> unshownLoginPage = TFormLogin::StartLoginPage();
     QApplication::setWindowIcon(LauncherIcon());
-    // The windows are built in the message loop's first step, which the engine's start-up work
-    // queued by the load then shares.
-    const int result = Application::Run([]() -> QWidget* {
-        FormBack = new TFormBack();
-        return FormBack;
-    });
+    const int result = Application::Run(
+        []() -> QWidget* {
+            FormBack = new TFormBack();
+            return FormBack;
+        },
+        [](std::function<void()> build) { TFormLogin::AfterLoginPageAnswered(std::move(build)); });
     FreeWindows();
     // Never shown when the program ended before its windows were built.
     delete unshownLoginPage.data();

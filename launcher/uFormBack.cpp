@@ -154,10 +154,20 @@ void TFormBack::CenterInWorkArea() {
 }
 
 void TFormBack::FormShow() {
-    if (!FormLogin)
+    if (FormLogin) {
+        PlaceLoginWindow();
+        FormLogin->show();
+        return;
+    }
+    // The background reaches the screen first: the login window, with its browser, takes far
+    // longer to build and draw.
+    AfterFirstFrame({this}, [this] {
+        if (FormLogin)
+            return;
         FormLogin = new TFormLogin(this);
-    PlaceLoginWindow();
-    FormLogin->show();
+        PlaceLoginWindow();
+        FormLogin->show();
+    });
 }
 
 void TFormBack::PlaceLoginWindow() {

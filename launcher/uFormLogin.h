@@ -42,7 +42,13 @@ public:
 
     // Asks the engine for the login page before any window exists. The next login window shows
     // that page; until then the caller owns it.
-    static QWebEnginePage* StartLoginPage();
+    static platform::WebPage* StartLoginPage();
+    // Runs `step` once the started login page has had its first answer (at once without a
+    // started page): the engine takes the navigation that far on this thread, so windows built
+    // meanwhile would hold the page back. A slow answer is waited for only `answerWaitMs` after
+    // the navigation started, and the whole wait lasts at most `limitMs`.
+    static void AfterLoginPageAnswered(std::function<void()> step, int answerWaitMs = 100,
+                                       int limitMs = 250);
 
     // True once the game has been entered from this window.
     bool FormLoginShow = false;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
@@ -56,9 +57,33 @@ platform::WebPage* TFormLogin::CreateLoginPage() {
     return page;
 }
 
-QWebEnginePage* TFormLogin::StartLoginPage() {
+platform::WebPage* TFormLogin::StartLoginPage() {
     StartedLoginPage = CreateLoginPage();
     return StartedLoginPage;
+}
+
+void TFormLogin::AfterLoginPageAnswered(std::function<void()> step, int answerWaitMs, int limitMs) {
+    platform::WebPage* const page = StartedLoginPage;
+    if (!page || page->hasFirstAnswer()) {
+        QTimer::singleShot(0, qApp, std::move(step));
+        return;
+    }
+    auto* gate = new QTimer(qApp);
+    gate->setSingleShot(true);
+    connect(page, &platform::WebPage::firstAnswered, gate, [gate] { gate->start(0); });
+    connect(page, &QWebEnginePage::loadStarted, gate, [gate, answerWaitMs] {
+        if (gate->remainingTime() > answerWaitMs)
+            gate->start(answerWaitMs);
+    });
+    connect(gate, &QTimer::timeout, gate, [gate, page = QPointer(page), step = std::move(step)] {
+        if (page)
+            disconnect(page, nullptr, gate, nullptr);
+        gate->deleteLater();
+        // The step may run event loops of its own: it runs from a copy.
+        const std::function<void()> run = step;
+        run();
+    });
+    gate->start(limitMs);
 }
 
 void TFormLogin::AdoptLoginPage() {

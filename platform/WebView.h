@@ -28,6 +28,13 @@ public:
     // A load of this page has ended (with any result). Before its first load has even started,
     // isLoading() is false too.
     bool hasFinishedALoad() const { return m_finishedALoad; }
+    // The page's first navigation has had its answer: the document is loading (or the load has
+    // ended without one).
+    bool hasFirstAnswer() const { return m_hasFirstAnswer; }
+
+signals:
+    // hasFirstAnswer() became true.
+    void firstAnswered();
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -39,9 +46,12 @@ protected:
                           const QString& defaultValue, QString* result) override;
 
 private:
+    void noteFirstAnswer();
+
     NavigationFilter m_navigationFilter;
     bool m_dialogsSuppressed = false;
     bool m_finishedALoad = false;
+    bool m_hasFirstAnswer = false;
 };
 
 // A plain browser window of the program on the shared profile, for the windows pages open

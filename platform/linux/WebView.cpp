@@ -10,6 +10,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace platform {
 
 QWebEngineProfile* sharedWebProfile() {
@@ -28,7 +30,21 @@ WebPage::WebPage(QObject* parent)
     : QWebEnginePage(sharedWebProfile(), parent) {
     // A page opens windows when the player asks for one (a click), never by itself.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_finishedALoad = true; });
+    connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        m_finishedALoad = true;
+        noteFirstAnswer();
+    });
+    // Progress past zero is reported once the answer's document is being read.
+    connect(this, &QWebEnginePage::loadProgress, this, [this](int progress) {
+        if (progress > 0)
+            noteFirstAnswer();
+    });
+}
+
+void WebPage::noteFirstAnswer() {
+    if (std::exchange(m_hasFirstAnswer, true))
+        return;
+    emit firstAnswered();
 }
 
 void WebPage::setNavigationFilter(NavigationFilter filter) {

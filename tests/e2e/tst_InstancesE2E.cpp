@@ -98,7 +98,8 @@ void tst_InstancesE2E::twoInstancesKeepTheirOwnLogins() {
             qPrintable(
                 QStringLiteral("both at %1,%2").arg(backgrounds[0].x()).arg(backgrounds[0].y())));
         // Only the first asks for an update.
-        QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size(), round + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size(),
+                                  round + 1, 20000);
 
         // The player closes both launchers (Alt+F4 to the window manager), later one first.
         for (int i = 1; i >= 0; --i) {

@@ -80,7 +80,8 @@ void tst_FormBack::cleanup() {
 void tst_FormBack::ShowLauncher(QPoint at) {
     FormBack = new TFormBack();
     FormBack->show();
-    QVERIFY(FormLogin);
+    // The login window follows the background's first frame.
+    QTRY_VERIFY(FormLogin);
     QVERIFY(QTest::qWaitForWindowExposed(FormBack));
     QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
     FormBack->move(at);

@@ -121,7 +121,8 @@ void tst_FormLogin::cleanup() {
 void tst_FormLogin::ShowLauncher() {
     FormBack = new TFormBack();
     FormBack->show();
-    QVERIFY(FormLogin);
+    // The login window follows the background's first frame.
+    QTRY_VERIFY(FormLogin);
     QVERIFY(QTest::qWaitForWindowExposed(FormBack));
     QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
 }

@@ -3,10 +3,12 @@
 #include "game/uFormMain.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "platform/WebView.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The start-up sequence runs once the launcher's windows are on the screen. While it waits for
 // the download server, window events keep being handled: the game may be entered, or the window
@@ -27,6 +30,8 @@ private slots:
     void cleanup();
     void windowsShowWhileTheDownloadServerHangs();
     void sequenceLetsTheLoginPageLoadFirst();
+    void windowsWaitForTheLoginPageFirstAnswer_data();
+    void windowsWaitForTheLoginPageFirstAnswer();
     void badVersionBoxShowsOverTheWindows();
     void gameEnteredWhileTheSequenceWaits();
     void moreEnterGameNavigationsWhileTheSequenceWaits();
@@ -100,7 +105,7 @@ void tst_FormLoginSequence::ShowLauncher(const std::function<bool(TFormLogin*)>&
     }
     const qint64 before = server.requests(QStringLiteral("/Quell/vyrn/app.ini")).size();
     FormBack->show();
-    QVERIFY(FormLogin);
+    QTRY_VERIFY(FormLogin);
     QSignalSpy finished(FormLogin, &TFormLogin::StartupSequenceFinished);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
     // The sequence did wait for the version file.
@@ -144,6 +149,52 @@ void tst_FormLoginSequence::sequenceLetsTheLoginPageLoadFirst() {
     const QList<SimRequest> version = slowSite.requests(QStringLiteral("/Quell/vyrn/app.ini"));
     QVERIFY(!page.isEmpty() && !version.isEmpty());
     QCOMPARE_GE(version.first().timeMs, page.first().timeMs + pageDelayMs);
+}
+
+// The engine takes the login page's navigation to its first answer on this thread, so the
+// windows wait for that answer; a page that gets none holds them back only up to the limit.
+void tst_FormLoginSequence::windowsWaitForTheLoginPageFirstAnswer_data() {
+    QTest::addColumn<QStringList>("siteFlags");
+    QTest::addColumn<int>("answerWaitMs");
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("notBeforeMs");
+    const QStringList delayed{QStringLiteral("--route-delay"), QStringLiteral("/gameQuell/=400")};
+    const QStringList hanging{QStringLiteral("--route-hang"), QStringLiteral("/gameQuell/")};
+    QTest::newRow("answer after 400 ms") << delayed << 20000 << 20000 << true << 400;
+    QTest::newRow("connection dropped")
+        << QStringList{QStringLiteral("--route-drop"), QStringLiteral("/gameQuell/")} << 20000
+        << 20000 << true << 0;
+    // A coarse timer may end up to 5 % early.
+    QTest::newRow("no answer, after the start") << hanging << 400 << 20000 << false << 380;
+    QTest::newRow("no answer, in all") << hanging << 20000 << 600 << false << 570;
+}
+
+void tst_FormLoginSequence::windowsWaitForTheLoginPageFirstAnswer() {
+    QFETCH(QStringList, siteFlags);
+    QFETCH(int, answerWaitMs);
+    QFETCH(int, limitMs);
+    QFETCH(bool, answered);
+    QFETCH(int, notBeforeMs);
+    Simulator site;
+    QVERIFY2(site.start(siteFlags), qPrintable(site.errorString()));
+    site.pointHostsHere();
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage());
+    std::optional<qint64> builtAtMs;
+    bool answeredThen = false;
+    TFormLogin::AfterLoginPageAnswered(
+        [&] {
+            builtAtMs = clock.elapsed();
+            answeredThen = page->hasFirstAnswer();
+        },
+        answerWaitMs, limitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(builtAtMs.has_value(), 30000);
+    // A dropped connection ends the load: that counts as its answer.
+    QCOMPARE(answeredThen, answered);
+    QCOMPARE_GE(*builtAtMs, notBeforeMs);
+    QCOMPARE_LT(*builtAtMs, 15000);
 }
 
 // A version part that is not a number is reported in a box over the launcher's windows, which

@@ -124,7 +124,7 @@ void TestPageRecovery::gameReloadsOnceThenOffersReload() {
 void TestPageRecovery::loginPageReloads() {
     FormBack = new TFormBack();
     FormBack->show();
-    QVERIFY(FormLogin);
+    QTRY_VERIFY(FormLogin);
     auto* browser = FormLogin->findChild<QWebEngineView*>(QStringLiteral("browser"));
     QTRY_VERIFY_WITH_TIMEOUT(browser->url().path() == QStringLiteral("/gameQuell/") &&
                                  !browser->page()->isLoading(),

@@ -159,7 +159,8 @@ qreal tst_Screens::Scale() {
 void tst_Screens::ShowLauncher() {
     FormBack = new TFormBack();
     FormBack->show();
-    QVERIFY(FormLogin);
+    // The login window follows the background's first frame.
+    QTRY_VERIFY(FormLogin);
     QVERIFY(QTest::qWaitForWindowExposed(FormBack));
     QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
     QTRY_COMPARE(LoginPosition(), FormBack->pos() + LoginOffset);
