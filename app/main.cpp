@@ -11,9 +11,6 @@
 #include <QPointer>
 #include <QWebEnginePage>
 
-#include <functional>
-#include <utility>
-
 namespace {
 
 QIcon LauncherIcon() {
@@ -50,18 +47,17 @@ int main(int argc, char* argv[]) {
     platform::takeInstanceSlot(IsStartedByUpdate(QApplication::arguments())
                                    ? std::chrono::milliseconds(10000)
                                    : std::chrono::milliseconds(0));
-    // The engine is asked for the login page before any window is built, and the windows wait
-    // for the page's first answer (not long when it is slow): until then the navigation needs
-    // this thread; after it the page loads in its own process while the windows are made.
+    // The engine is asked for the login page before any window is built: it starts up and
+    // fetches the page while the windows are made.
     PrepareLayeredBackground(QStringLiteral("LoginBackImage"));
     const QPointer<QWebEnginePage> unshownLoginPage = TFormLogin::StartLoginPage();
     QApplication::setWindowIcon(LauncherIcon());
-    const int result = Application::Run(
-        []() -> QWidget* {
-            FormBack = new TFormBack();
-            return FormBack;
-        },
-        [](std::function<void()> build) { TFormLogin::AfterLoginPageAnswered(std::move(build)); });
+    // The background is built in the message loop's first step, which the engine's start-up work
+    // queued by the load then shares; the login window follows the page's first answer.
+    const int result = Application::Run([]() -> QWidget* {
+        FormBack = new TFormBack();
+        return FormBack;
+    });
     FreeWindows();
     // Never shown when the program ended before its windows were built.
     delete unshownLoginPage.data();

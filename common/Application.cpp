@@ -35,21 +35,17 @@ bool Terminated() {
     return terminated;
 }
 
-int Run(std::function<QWidget*()> createMainForm, const BuildGate& buildWhen) {
+int Run(std::function<QWidget*()> createMainForm) {
     if (terminated)
         return 0;
-    auto build = [createMainForm = std::move(createMainForm)] {
+    QTimer::singleShot(0, qApp, [createMainForm = std::move(createMainForm)] {
         if (terminated)
             return;
         if (QWidget* mainForm = createMainForm())
             mainForm->show();
         else
             EndLoop();
-    };
-    if (buildWhen)
-        buildWhen(std::move(build));
-    else
-        QTimer::singleShot(0, qApp, std::move(build));
+    });
     running = true;
     const int result = QApplication::exec();
     running = false;

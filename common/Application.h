@@ -16,13 +16,9 @@ QString Title();
 void Terminate();
 bool Terminated();
 
-// Called once with the step that builds the main window; it runs that step when it sees fit.
-using BuildGate = std::function<void(std::function<void()> build)>;
-
 // Runs the message loop until Terminate. Its first step builds the main window with
-// `createMainForm` and shows it; without one the loop ends. With `buildWhen` the window is built
-// when the gate runs the step instead. Work queued before Run (a page's navigation) gets going
-// before the windows are built.
-int Run(std::function<QWidget*()> createMainForm, const BuildGate& buildWhen = {});
+// `createMainForm` and shows it; without one the loop ends. Work queued before Run (a page's
+// navigation) gets going before the windows are built.
+int Run(std::function<QWidget*()> createMainForm);
 
 } // namespace Application

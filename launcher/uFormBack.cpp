@@ -160,13 +160,16 @@ void TFormBack::FormShow() {
         return;
     }
     // The background reaches the screen first: the login window, with its browser, takes far
-    // longer to build and draw.
+    // longer to build and draw, and building it holds back the login page's navigation until
+    // the page's first answer.
     AfterFirstFrame({this}, [this] {
-        if (FormLogin)
-            return;
-        FormLogin = new TFormLogin(this);
-        PlaceLoginWindow();
-        FormLogin->show();
+        TFormLogin::AfterLoginPageAnswered(this, [this] {
+            if (FormLogin)
+                return;
+            FormLogin = new TFormLogin(this);
+            PlaceLoginWindow();
+            FormLogin->show();
+        });
     });
 }
 

@@ -44,11 +44,12 @@ public:
     // that page; until then the caller owns it.
     static platform::WebPage* StartLoginPage();
     // Runs `step` once the started login page has had its first answer (at once without a
-    // started page): the engine takes the navigation that far on this thread, so windows built
+    // started page): the engine takes the navigation that far on this thread, so a window built
     // meanwhile would hold the page back. A slow answer is waited for only `answerWaitMs` after
-    // the navigation started, and the whole wait lasts at most `limitMs`.
-    static void AfterLoginPageAnswered(std::function<void()> step, int answerWaitMs = 100,
-                                       int limitMs = 250);
+    // the navigation started, and the whole wait lasts at most `limitMs`. Nothing runs when
+    // `owner` is destroyed first.
+    static void AfterLoginPageAnswered(QObject* owner, std::function<void()> step,
+                                       int answerWaitMs = 100, int limitMs = 250);
 
     // True once the game has been entered from this window.
     bool FormLoginShow = false;

@@ -62,13 +62,14 @@ platform::WebPage* TFormLogin::StartLoginPage() {
     return StartedLoginPage;
 }
 
-void TFormLogin::AfterLoginPageAnswered(std::function<void()> step, int answerWaitMs, int limitMs) {
+void TFormLogin::AfterLoginPageAnswered(QObject* owner, std::function<void()> step,
+                                        int answerWaitMs, int limitMs) {
     platform::WebPage* const page = StartedLoginPage;
     if (!page || page->hasFirstAnswer()) {
-        QTimer::singleShot(0, qApp, std::move(step));
+        QTimer::singleShot(0, owner, std::move(step));
         return;
     }
-    auto* gate = new QTimer(qApp);
+    auto* gate = new QTimer(owner);
     gate->setSingleShot(true);
     connect(page, &platform::WebPage::firstAnswered, gate, [gate] { gate->start(0); });
     connect(page, &QWebEnginePage::loadStarted, gate, [gate, answerWaitMs] {

@@ -30,8 +30,9 @@ private slots:
     void cleanup();
     void windowsShowWhileTheDownloadServerHangs();
     void sequenceLetsTheLoginPageLoadFirst();
-    void windowsWaitForTheLoginPageFirstAnswer_data();
-    void windowsWaitForTheLoginPageFirstAnswer();
+    void loginWindowWaitsForTheLoginPageFirstAnswer_data();
+    void loginWindowWaitsForTheLoginPageFirstAnswer();
+    void loginWindowNotBuiltForAClosedBackground();
     void badVersionBoxShowsOverTheWindows();
     void gameEnteredWhileTheSequenceWaits();
     void moreEnterGameNavigationsWhileTheSequenceWaits();
@@ -151,9 +152,9 @@ void tst_FormLoginSequence::sequenceLetsTheLoginPageLoadFirst() {
     QCOMPARE_GE(version.first().timeMs, page.first().timeMs + pageDelayMs);
 }
 
-// The engine takes the login page's navigation to its first answer on this thread, so the
-// windows wait for that answer; a page that gets none holds them back only up to the limit.
-void tst_FormLoginSequence::windowsWaitForTheLoginPageFirstAnswer_data() {
+// The engine takes the login page's navigation to its first answer on this thread, so the login
+// window waits for that answer; a page that gets none holds it back only up to the limit.
+void tst_FormLoginSequence::loginWindowWaitsForTheLoginPageFirstAnswer_data() {
     QTest::addColumn<QStringList>("siteFlags");
     QTest::addColumn<int>("answerWaitMs");
     QTest::addColumn<int>("limitMs");
@@ -170,7 +171,7 @@ void tst_FormLoginSequence::windowsWaitForTheLoginPageFirstAnswer_data() {
     QTest::newRow("no answer, in all") << hanging << 20000 << 600 << false << 570;
 }
 
-void tst_FormLoginSequence::windowsWaitForTheLoginPageFirstAnswer() {
+void tst_FormLoginSequence::loginWindowWaitsForTheLoginPageFirstAnswer() {
     QFETCH(QStringList, siteFlags);
     QFETCH(int, answerWaitMs);
     QFETCH(int, limitMs);
@@ -184,7 +185,9 @@ void tst_FormLoginSequence::windowsWaitForTheLoginPageFirstAnswer() {
     const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage());
     std::optional<qint64> builtAtMs;
     bool answeredThen = false;
+    QObject owner;
     TFormLogin::AfterLoginPageAnswered(
+        &owner,
         [&] {
             builtAtMs = clock.elapsed();
             answeredThen = page->hasFirstAnswer();
@@ -195,6 +198,23 @@ void tst_FormLoginSequence::windowsWaitForTheLoginPageFirstAnswer() {
     QCOMPARE(answeredThen, answered);
     QCOMPARE_GE(*builtAtMs, notBeforeMs);
     QCOMPARE_LT(*builtAtMs, 15000);
+}
+
+// The background closed while the page waited for its answer gets no login window.
+void tst_FormLoginSequence::loginWindowNotBuiltForAClosedBackground() {
+    Simulator site;
+    QVERIFY2(site.start({QStringLiteral("--route-hang"), QStringLiteral("/gameQuell/")}),
+             qPrintable(site.errorString()));
+    site.pointHostsHere();
+    const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage());
+    auto owner = std::make_unique<QObject>();
+    bool built = false;
+    TFormLogin::AfterLoginPageAnswered(
+        owner.get(), [&] { built = true; }, 20000, 300);
+    QTest::qWait(100);
+    owner.reset();
+    QTest::qWait(600);
+    QVERIFY(!built);
 }
 
 // A version part that is not a number is reported in a box over the launcher's windows, which
