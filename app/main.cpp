@@ -3,13 +3,11 @@
 #include "launcher/uFormLogin.h"
 #include "platform/Desktop.h"
 #include "platform/InstanceSlot.h"
-#include "platform/WebView.h"
 #include "uninstall/uUnInstall.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
-#include <QWebEnginePage>
 
 namespace {
 
@@ -47,19 +45,14 @@ int main(int argc, char* argv[]) {
     platform::takeInstanceSlot(IsStartedByUpdate(QApplication::arguments())
                                    ? std::chrono::milliseconds(10000)
                                    : std::chrono::milliseconds(0));
-    // The engine is asked for the login page before any window is built: it starts up and
-    // fetches the page while the windows are made.
+    // The picture is decoded while the application starts its loop. The engine starts once the
+    // background is on the screen, and the login window follows the login page's first answer.
     PrepareLayeredBackground(QStringLiteral("LoginBackImage"));
-    const QPointer<QWebEnginePage> unshownLoginPage = TFormLogin::StartLoginPage();
     QApplication::setWindowIcon(LauncherIcon());
-    // The background is built in the message loop's first step, which the engine's start-up work
-    // queued by the load then shares; the login window follows the page's first answer.
     const int result = Application::Run([]() -> QWidget* {
         FormBack = new TFormBack();
         return FormBack;
     });
     FreeWindows();
-    // Never shown when the program ended before its windows were built.
-    delete unshownLoginPage.data();
     return result;
 }

@@ -17,8 +17,7 @@ void Terminate();
 bool Terminated();
 
 // Runs the message loop until Terminate. Its first step builds the main window with
-// `createMainForm` and shows it; without one the loop ends. Work queued before Run (a page's
-// navigation) gets going before the windows are built.
+// `createMainForm` and shows it; without one the loop ends.
 int Run(std::function<QWidget*()> createMainForm);
 
 } // namespace Application

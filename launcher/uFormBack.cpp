@@ -159,10 +159,11 @@ void TFormBack::FormShow() {
         FormLogin->show();
         return;
     }
-    // The background reaches the screen first: the login window, with its browser, takes far
-    // longer to build and draw, and building it holds back the login page's navigation until
-    // the page's first answer.
+    // The background reaches the screen first: the engine's start-up, the login page and the
+    // login window with its browser take far longer. Building that window holds back the page's
+    // navigation until the page's first answer.
     AfterFirstFrame({this}, [this] {
+        TFormLogin::StartLoginPage(this);
         TFormLogin::AfterLoginPageAnswered(this, [this] {
             if (FormLogin)
                 return;

@@ -40,9 +40,9 @@ public:
     explicit TFormLogin(QWidget* parent = nullptr);
     ~TFormLogin() override;
 
-    // Asks the engine for the login page before any window exists. The next login window shows
-    // that page; until then the caller owns it.
-    static platform::WebPage* StartLoginPage();
+    // Asks the engine for the login page, unless it has been asked already, before the login
+    // window exists. The next login window shows that page; until then `owner` owns it.
+    static platform::WebPage* StartLoginPage(QObject* owner);
     // Runs `step` once the started login page has had its first answer (at once without a
     // started page): the engine takes the navigation that far on this thread, so a window built
     // meanwhile would hold the page back. A slow answer is waited for only `answerWaitMs` after

@@ -57,8 +57,11 @@ platform::WebPage* TFormLogin::CreateLoginPage() {
     return page;
 }
 
-platform::WebPage* TFormLogin::StartLoginPage() {
-    StartedLoginPage = CreateLoginPage();
+platform::WebPage* TFormLogin::StartLoginPage(QObject* owner) {
+    if (!StartedLoginPage) {
+        StartedLoginPage = CreateLoginPage();
+        StartedLoginPage->setParent(owner);
+    }
     return StartedLoginPage;
 }
 

@@ -182,7 +182,7 @@ void tst_FormLoginSequence::loginWindowWaitsForTheLoginPageFirstAnswer() {
     site.pointHostsHere();
     QElapsedTimer clock;
     clock.start();
-    const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage());
+    const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage(nullptr));
     std::optional<qint64> builtAtMs;
     bool answeredThen = false;
     QObject owner;
@@ -206,7 +206,7 @@ void tst_FormLoginSequence::loginWindowNotBuiltForAClosedBackground() {
     QVERIFY2(site.start({QStringLiteral("--route-hang"), QStringLiteral("/gameQuell/")}),
              qPrintable(site.errorString()));
     site.pointHostsHere();
-    const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage());
+    const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage(nullptr));
     auto owner = std::make_unique<QObject>();
     bool built = false;
     TFormLogin::AfterLoginPageAnswered(
