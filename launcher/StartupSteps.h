@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -22,18 +23,23 @@ void AfterDrawingSettles(QObject* owner, QWidget* surface, int quietMs, int limi
                          std::function<void()> step);
 
 // Runs `step` once, when `sender` first emits `signal` or after `limitMs`, whichever comes first.
-// Nothing runs when `sender` is destroyed first.
+// Nothing runs when `owner` (by default `sender`) is destroyed first. Returns the timer counting
+// down the limit: started again, it sets a new one.
 template <typename Sender, typename Signal>
-void WhenSignalledOrAfter(Sender* sender, Signal signal, int limitMs, std::function<void()> step) {
-    auto* gate = new QTimer(sender);
+QTimer* WhenSignalledOrAfter(Sender* sender, Signal signal, int limitMs, std::function<void()> step,
+                             QObject* owner = nullptr) {
+    auto* gate = new QTimer(owner ? owner : sender);
     gate->setSingleShot(true);
     QObject::connect(sender, signal, gate, [gate] { gate->start(0); });
-    QObject::connect(gate, &QTimer::timeout, gate, [gate, sender, step = std::move(step)] {
-        QObject::disconnect(sender, nullptr, gate, nullptr);
-        gate->deleteLater();
-        // The step may run event loops of its own: it runs from a copy.
-        const std::function<void()> run = step;
-        run();
-    });
+    QObject::connect(gate, &QTimer::timeout, gate,
+                     [gate, sender = QPointer<QObject>(sender), step = std::move(step)] {
+                         if (sender)
+                             QObject::disconnect(sender, nullptr, gate, nullptr);
+                         gate->deleteLater();
+                         // The step may run event loops of its own: it runs from a copy.
+                         const std::function<void()> run = step;
+                         run();
+                     });
     gate->start(limitMs);
+    return gate;
 }

@@ -4,6 +4,7 @@
 #include "common/uPublicUnit.h"
 #include "game/uFormMain.h"
 #include "launcher/LauncherRules.h"
+#include "launcher/StartupSteps.h"
 #include "launcher/uFormBack.h"
 #include "platform/PageRecovery.h"
 #include "platform/WebView.h"
@@ -72,22 +73,12 @@ void TFormLogin::AfterLoginPageAnswered(QObject* owner, std::function<void()> st
         QTimer::singleShot(0, owner, std::move(step));
         return;
     }
-    auto* gate = new QTimer(owner);
-    gate->setSingleShot(true);
-    connect(page, &platform::WebPage::firstAnswered, gate, [gate] { gate->start(0); });
+    QTimer* const gate = WhenSignalledOrAfter(page, &platform::WebPage::firstAnswered, limitMs,
+                                              std::move(step), owner);
     connect(page, &QWebEnginePage::loadStarted, gate, [gate, answerWaitMs] {
         if (gate->remainingTime() > answerWaitMs)
             gate->start(answerWaitMs);
     });
-    connect(gate, &QTimer::timeout, gate, [gate, page = QPointer(page), step = std::move(step)] {
-        if (page)
-            disconnect(page, nullptr, gate, nullptr);
-        gate->deleteLater();
-        // The step may run event loops of its own: it runs from a copy.
-        const std::function<void()> run = step;
-        run();
-    });
-    gate->start(limitMs);
 }
 
 void TFormLogin::AdoptLoginPage() {

@@ -4,6 +4,7 @@
 #include "game/TitleButton.h"
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/PageScript.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
@@ -80,19 +81,6 @@ QStringList DragArguments(QPoint from, QPoint by, const QString& button,
         arguments << QStringLiteral("keyup") << heldKey;
     return arguments;
 }
-
-// Counts the key presses that reach a widget's own handling.
-class KeyPressCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress)
-            ++count;
-        return false;
-    }
-};
 
 // `text` as a JavaScript string literal.
 QString JsonString(const QString& text) {
@@ -385,7 +373,7 @@ void TestFormMain::routedKeysGoToPage() {
                 [&fired, sequence] { ++fired[sequence.toString()]; });
     }
     // Keys the page does not use come back to the window; routed ones must stop there.
-    KeyPressCounter windowKeys;
+    EventCounter windowKeys(QEvent::KeyPress);
     FormMain->installEventFilter(&windowKeys);
     const auto page = [&](const QString& script) {
         return EvaluateScript(view, script).toString();

@@ -2,6 +2,7 @@
 #include "popup/uFormWebPopup.h"
 #include "popup/uPopupManager.h"
 
+#include "tests/support/EventCounter.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
 
@@ -34,20 +35,6 @@ QString windowProperty(const QWidget* window, const QString& property) {
 QString netWmState(const QWidget* window) {
     return windowProperty(window, QStringLiteral("_NET_WM_STATE"));
 }
-
-// Counts the times a widget was shown, however briefly: on a loaded machine a show and the next
-// hide can come in one pass of the event loop.
-class ShowCounter : public QObject {
-public:
-    int shows = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            ++shows;
-        return false;
-    }
-};
 
 QPoint corner() {
     return PopupCornerPosition(QGuiApplication::primaryScreen()->availableGeometry(), {258, 160});
@@ -222,10 +209,12 @@ void tst_PopupWindow::hidesOnTimerAndComesBackOnLateLoad() {
     // The timer runs from InitPopupParam: it fires while the slow page still loads, the late
     // first completion brings the window into view anyway, and the next tick hides it again.
     TFormWebPopup popup;
-    ShowCounter counter;
-    popup.installEventFilter(&counter);
+    // Shows are counted: on a loaded machine the show and the next hide can come in one pass of
+    // the event loop, which a poll of isVisible() never sees.
+    EventCounter shows(QEvent::Show);
+    popup.installEventFilter(&shows);
     popup.InitPopupParam(pageUrl(9), 9, 700, 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(counter.shows > 0, LoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(shows.count > 0, LoadTimeoutMs);
     QVERIFY(shown(9));
     // Generous bounds: a loaded machine can hold the timer's ticks back for seconds.
     QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 10000);
