@@ -4,35 +4,22 @@
 #include "common/HostSettings.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/PictureButton.h"
-#include "launcher/StartupSteps.h"
 #include "launcher/uFormBack.h"
+#include "launcher/uStartupSequence.h"
 #include "platform/Compositor.h"
 #include "platform/Desktop.h"
-#include "platform/Folders.h"
-#include "platform/Fpu.h"
-#include "platform/InstanceSlot.h"
 #include "platform/WebView.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWebEngineView>
 #include <QWindow>
 
-#include <exception>
-
 QPointer<TFormLogin> FormLogin;
 
 namespace {
-
-// How long the start-up sequence lets a slow login page go first.
-const int PageLoadWaitMs = 2000;
-// Then the loaded page is drawn: it has settled once no frame came for this long.
-const int PageSettledMs = 150;
-const int PageDrawWaitMs = 1000;
 
 QUrl SiteUrl(const QString& host, const QString& pathAndQuery) {
     return QUrl(QStringLiteral("http://") + host + pathAndQuery, QUrl::StrictMode);
@@ -146,54 +133,9 @@ void TFormLogin::FormCreate() {
     setAttribute(Qt::WA_TranslucentBackground);
     UpdateInputMask();
 
-    // Nothing of the rest is needed for the first frame of this window and the background, and
-    // a stalled download server must not keep the launcher off the screen.
-    AfterFirstFrame({this, parentWidget()}, [this] { RunStartupSequenceOncePageLoaded(); });
-}
-
-void TFormLogin::RunStartupSequenceOncePageLoaded() {
-    // Its file work would hold back the login page, which loads and is drawn on this thread as
-    // well: it waits until the loaded page is on the screen.
-    const auto afterPageDrawn = [this] {
-        QWidget* const pageSurface = browser->focusProxy() ? browser->focusProxy() : browser;
-        AfterDrawingSettles(this, pageSurface, PageSettledMs, PageDrawWaitMs,
-                            [this] { RunStartupSequence(); });
-    };
-    if (browserPage->hasFinishedALoad()) {
-        afterPageDrawn();
-        return;
-    }
-    WhenSignalledOrAfter(browserPage, &QWebEnginePage::loadFinished, PageLoadWaitMs,
-                         afterPageDrawn);
-}
-
-void TFormLogin::RunStartupSequence() {
-    FCreating = true;
-    try {
-        RunStartupSteps();
-    } catch (const std::exception& error) {
-        // Over the launcher's windows, which are on the screen by now.
-        QMessageBox::critical(this, Application::Title(), QString::fromUtf8(error.what()));
-    }
-    FCreating = false;
-    emit StartupSequenceFinished();
-    if (FFreeWhenCreated)
-        deleteLater();
-}
-
-void TFormLogin::RunStartupSteps() {
-    // Installation copy and desktop shortcut, update check, update completion. The requests
-    // wait in a local event loop that keeps dispatching window events, so browser and window
-    // handlers may run in the middle of them.
-    CreateShortCuts(InstallCopy(platform::executablePath()));
-    // A later instance leaves the update to the first, which ends only itself to update.
-    if (platform::isFirstInstance() &&
-        EndsCreationSequence(CheckForUpdate(LauncherUpdateCheck(this))))
-        return;
-    CompleteUpdate(QCoreApplication::arguments(), platform::executablePath());
-
-    // Loading the browser set the floating-point control word back; mask all exceptions.
-    platform::setFpuControlWord(platform::BrowserFpuControlWord);
+    // Nothing of it is needed for the first frame of this window and the background, and a
+    // stalled download server must not keep the launcher off the screen.
+    TStartupSequence::Start(browser);
 }
 
 void TFormLogin::setVisible(bool visible) {
@@ -213,12 +155,8 @@ void TFormLogin::closeEvent(QCloseEvent* event) {
     if (action != TCloseAction::caFree)
         return;
     FClosed = true;
-    // Freed later: handlers of this window may still be on the stack (a nested event loop of
-    // the creation sequence, a browser callback).
-    if (FCreating)
-        FFreeWhenCreated = true;
-    else
-        deleteLater();
+    // Freed later: handlers of this window may still be on the stack (a browser callback).
+    deleteLater();
 }
 
 void TFormLogin::FormClose(TCloseAction& Action) {

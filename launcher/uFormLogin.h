@@ -31,7 +31,7 @@ QUrl ForumPageUrl();
 QUrl ServicePageUrl();
 
 // The borderless window over the background picture: the login page in a browser, framed by
-// six picture buttons. Once it has first been drawn it runs the launcher's start-up sequence.
+// six picture buttons. Its creation starts the launcher's start-up sequence.
 class TFormLogin : public QWidget {
     Q_OBJECT
 public:
@@ -58,12 +58,8 @@ public:
     void setVisible(bool visible) override;
 
     // Writes the desktop shortcut and the menu entry starting `AppPath`; see
-    // CreateDesktopShortCut and CreateMenuEntry.
-    void CreateShortCuts(const QString& AppPath);
-
-signals:
-    // The start-up sequence has ended, early or not.
-    void StartupSequenceFinished();
+    // CreateDesktopShortCut and CreateMenuEntry. Plain file work: any thread.
+    static void CreateShortCuts(const QString& AppPath);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,9 +78,6 @@ private:
     void AdoptLoginPage();
     void CreateComponents();
     void FormCreate();
-    void RunStartupSequenceOncePageLoaded();
-    void RunStartupSequence();
-    void RunStartupSteps();
     void FormClose(TCloseAction& Action);
     void imgCloseClick();
     void imgMinClick();
@@ -107,9 +100,6 @@ private:
 
     // When true, closing the window ends the whole application.
     bool FCLoseAndFree = true;
-    // Closing while the start-up sequence waits frees the window only once the sequence is done.
-    bool FCreating = false;
-    bool FFreeWhenCreated = false;
     bool FClosed = false;
 
     // A resize by the mouse where the system cannot resize this window (inside the background).
@@ -176,8 +166,6 @@ enum class TUpdateOutcome {
     Started,        // the new process was started and the launcher asked to end
 };
 
-// The running launcher's values; `loginWindow` is closed when an update has been started.
-TUpdateCheck LauncherUpdateCheck(QWidget* loginWindow);
 QUrl VersionFileUrl(const QString& downloadHost);
 QUrl UpdateExecutableUrl(const QString& downloadHost);
 // True when both files carry our signature with the same key and `update`'s own file version

@@ -1,9 +1,6 @@
 #include "launcher/uFormLogin.h"
 
-#include "common/Application.h"
-#include "common/HostSettings.h"
 #include "launcher/VersionCompare.h"
-#include "launcher/uFormBack.h"
 #include "platform/FileVersion.h"
 #include "platform/Folders.h"
 #include "platform/HttpClient.h"
@@ -14,9 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QNetworkCookieJar>
-#include <QPointer>
 #include <QSaveFile>
 #include <QThread>
 
@@ -86,12 +81,6 @@ auto versionKey(const platform::FileVersion& v) {
     return std::make_tuple(v.major, v.minor, v.release, v.build);
 }
 
-// Over `window`, which is on the screen while the update check runs.
-void showMessage(QWidget* window, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, Application::Title(), text, QMessageBox::Ok, window);
-    box.exec();
-}
-
 } // namespace
 
 QUrl VersionFileUrl(const QString& downloadHost) {
@@ -111,27 +100,6 @@ bool IsTrustedUpdate(const QString& exeName, const QString& update) {
     const auto running = platform::readFileVersion(exeName);
     const auto offered = platform::readFileVersion(update);
     return running && offered && versionKey(*offered) > versionKey(*running);
-}
-
-TUpdateCheck LauncherUpdateCheck(QWidget* loginWindow) {
-    TUpdateCheck check;
-    check.ExeName = platform::executablePath();
-    check.LocalVersion = GetFileVersionStr();
-    check.DownloadHost = HostSettings::DownloadHost();
-    check.ShowMessage = [window = QPointer<QWidget>(loginWindow)](const QString& text) {
-        showMessage(window, text);
-    };
-    check.ReleasePopupManager = [] {
-        if (FormBack)
-            FormBack->ReleasePopupManager();
-    };
-    check.StartProcess = platform::startDetached;
-    check.EndLauncher = [window = QPointer<QWidget>(loginWindow)] {
-        if (window)
-            window->close();
-        Application::Terminate();
-    };
-    return check;
 }
 
 TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {

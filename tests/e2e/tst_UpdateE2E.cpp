@@ -1,78 +1,20 @@
-#include "platform/FileVersion.h"
 #include "platform/Processes.h"
 
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/SignedBuilds.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
-#include "tests/support/XInput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
 #include <memory>
-#include <optional>
 
 namespace {
-
-const QString SignTool = QStringLiteral(QUELL_BUILD_DIR "/tools/sign/quell-sign");
-
-struct ToolResult {
-    int exitCode = -1;
-    QString output;
-};
-
-ToolResult sign(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(SignTool, arguments);
-    if (!tool.waitForFinished(30000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return {};
-    }
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()).trimmed()};
-}
-
-bool isDialog(const QString& window) {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
-    return xprop.waitForFinished(5000) &&
-           xprop.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_DIALOG");
-}
-
-// Presses the default button of the first visible message box of `pid` titled `title`, which
-// shows over the launcher's windows of the same title; false when none shows within the time.
-bool dismissWindow(qint64 pid, const QString& title) {
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        for (const QString& window : VisibleWindows(pid, title)) {
-            if (!isDialog(window))
-                continue;
-            XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-            XdotoolOutput({QStringLiteral("key"), QStringLiteral("--window"), window,
-                           QStringLiteral("Return")});
-            return true;
-        }
-        QTest::qWait(100);
-    }
-    return false;
-}
-
-std::optional<QString> versionOf(const QString& path) {
-    const auto version = platform::readFileVersion(path);
-    if (!version)
-        return std::nullopt;
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(version->major)
-        .arg(version->minor)
-        .arg(version->release)
-        .arg(version->build);
-}
 
 QList<qint64> processesRunning(const QString& fileName) {
     QList<qint64> pids;
@@ -110,7 +52,7 @@ void tst_UpdateE2E::init() {
     m_secret = m_home->file(QStringLiteral("keys/release.key"));
     m_public = m_home->file(QStringLiteral("keys/release.pub"));
     QVERIFY(QDir().mkpath(m_home->file(QStringLiteral("keys"))));
-    QCOMPARE(sign({QStringLiteral("keygen"), m_secret, m_public}).exitCode, 0);
+    QCOMPARE(RunSignTool({QStringLiteral("keygen"), m_secret, m_public}).exitCode, 0);
 }
 
 void tst_UpdateE2E::cleanup() {
@@ -124,33 +66,28 @@ void tst_UpdateE2E::cleanup() {
 // A copy of the built launcher carrying `version`, signed with the test key.
 QString tst_UpdateE2E::launcherBuild(const QString& name, const QString& version) {
     const QString path = m_home->file(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!QFile::copy(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), path))
-        return {};
-    if (sign({QStringLiteral("set-version"), path, version}).exitCode != 0 ||
-        sign({QStringLiteral("sign"), m_secret, path}).exitCode != 0)
-        return {};
-    return path;
+    return MakeSignedLauncher(path, version, m_secret) ? path : QString();
 }
 
 void tst_UpdateE2E::signingTool() {
     const QString build = launcherBuild(QStringLiteral("out/vyrn.exe"), QStringLiteral("2.0.3.4"));
     QVERIFY(!build.isEmpty());
-    QCOMPARE(sign({QStringLiteral("version"), build}).output, QStringLiteral("2.0.3.4"));
-    QCOMPARE(sign({QStringLiteral("verify"), build, m_public}).exitCode, 0);
+    QCOMPARE(RunSignTool({QStringLiteral("version"), build}).output, QStringLiteral("2.0.3.4"));
+    QCOMPARE(RunSignTool({QStringLiteral("verify"), build, m_public}).exitCode, 0);
     // The version note lies inside the signed bytes: changing it afterwards is refused.
-    QCOMPARE(sign({QStringLiteral("set-version"), build, QStringLiteral("9.0.0.0")}).exitCode, 1);
-    QCOMPARE(sign({QStringLiteral("version"), build}).output, QStringLiteral("2.0.3.4"));
+    QCOMPARE(
+        RunSignTool({QStringLiteral("set-version"), build, QStringLiteral("9.0.0.0")}).exitCode, 1);
+    QCOMPARE(RunSignTool({QStringLiteral("version"), build}).output, QStringLiteral("2.0.3.4"));
 
     const QString otherSecret = m_home->file(QStringLiteral("keys/other.key"));
     const QString otherPublic = m_home->file(QStringLiteral("keys/other.pub"));
-    QCOMPARE(sign({QStringLiteral("keygen"), otherSecret, otherPublic}).exitCode, 0);
-    QCOMPARE(sign({QStringLiteral("verify"), build, otherPublic}).exitCode, 1);
+    QCOMPARE(RunSignTool({QStringLiteral("keygen"), otherSecret, otherPublic}).exitCode, 0);
+    QCOMPARE(RunSignTool({QStringLiteral("verify"), build, otherPublic}).exitCode, 1);
     const QByteArray secret = [this] {
         QFile file(m_secret);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    QCOMPARE(sign({QStringLiteral("keygen"), m_secret, otherPublic}).exitCode, 1);
+    QCOMPARE(RunSignTool({QStringLiteral("keygen"), m_secret, otherPublic}).exitCode, 1);
     QFile kept(m_secret);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), secret);
@@ -176,17 +113,18 @@ void tst_UpdateE2E::oldProcessHandsOverToNewVersion() {
     old.setProcessChannelMode(QProcess::ForwardedChannels);
     old.start(running, {});
     QVERIFY(old.waitForStarted(10000));
-    QVERIFY2(dismissWindow(old.processId(), QStringLiteral("QuellArdenfall")),
-             "no update message from the old process");
+    const QString message = WaitForDialog(old.processId(), QStringLiteral("QuellArdenfall"));
+    QVERIFY2(!message.isEmpty(), "no update message from the old process");
+    PressDefaultButton(message);
     QVERIFY(old.waitForFinished(60000));
     QCOMPARE(old.exitStatus(), QProcess::NormalExit);
 
     // The new process takes the old name and runs on under it.
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() &&
-           (QFile::exists(update) || versionOf(running) != QStringLiteral("1.5.0.0")))
+           (QFile::exists(update) || FileVersionOf(running) != QStringLiteral("1.5.0.0")))
         QTest::qWait(100);
-    QCOMPARE(versionOf(running), std::optional<QString>(QStringLiteral("1.5.0.0")));
+    QCOMPARE(FileVersionOf(running), QStringLiteral("1.5.0.0"));
     QVERIFY(!QFile::exists(update));
     QVERIFY(!QFile::exists(running + QStringLiteral(".ini")));
     QCOMPARE(processesRunning(exeName()).size(), 1);
@@ -194,7 +132,7 @@ void tst_UpdateE2E::oldProcessHandsOverToNewVersion() {
 
     // Both processes installed themselves; the new one last.
     const QString installed = m_home->data() + QStringLiteral("/Quell/vyrn/vyrn.exe");
-    QCOMPARE(versionOf(installed), std::optional<QString>(QStringLiteral("1.5.0.0")));
+    QCOMPARE(FileVersionOf(installed), QStringLiteral("1.5.0.0"));
     QVERIFY(QFile::exists(m_home->desktop() + QStringLiteral("/QuellArdenfall.desktop")));
 
     const QList<SimRequest> downloads = sim.requests(QStringLiteral("/Quell/vyrn/Quell"));

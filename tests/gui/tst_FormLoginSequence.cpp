@@ -3,6 +3,7 @@
 #include "game/uFormMain.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "launcher/uStartupSequence.h"
 #include "platform/WebView.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
@@ -107,7 +108,8 @@ void tst_FormLoginSequence::ShowLauncher(const std::function<bool(TFormLogin*)>&
     const qint64 before = server.requests(QStringLiteral("/Quell/vyrn/app.ini")).size();
     FormBack->show();
     QTRY_VERIFY(FormLogin);
-    QSignalSpy finished(FormLogin, &TFormLogin::StartupSequenceFinished);
+    QVERIFY(TStartupSequence::Running());
+    QSignalSpy finished(TStartupSequence::Running(), &TStartupSequence::Finished);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
     // The sequence did wait for the version file.
     QCOMPARE(server.requests(QStringLiteral("/Quell/vyrn/app.ini")).size(), before + 1);

@@ -30,6 +30,18 @@ QStringList VisibleWindows(qint64 pid, const QString& title) {
     return {};
 }
 
+namespace {
+
+bool IsDialog(const QString& window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+    return xprop.waitForFinished(5000) &&
+           xprop.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_DIALOG");
+}
+
+} // namespace
+
 QString WaitForWindow(qint64 pid, const QString& title, const QString& previous, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
@@ -54,4 +66,22 @@ bool AnswerQuestion(const QString& window, bool ok) {
     else
         XdotoolOutput({QStringLiteral("key"), QStringLiteral("Return")});
     return true;
+}
+
+QString WaitForDialog(qint64 pid, const QString& title, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (const QString& window : VisibleWindows(pid, title)) {
+            if (IsDialog(window))
+                return window;
+        }
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+void PressDefaultButton(const QString& window) {
+    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    XdotoolOutput(
+        {QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Return")});
 }
