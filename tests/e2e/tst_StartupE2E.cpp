@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -62,6 +63,12 @@ private slots:
     void startupWorkRunsWheneverTheGameIsEntered_data();
     void startupWorkRunsWheneverTheGameIsEntered();
     void updateFoundInTheGameShowsOverTheGameWindow();
+    void gameClosedWhileTheUpdateDownloads();
+
+private:
+    // A signed 1.4.0.0 launcher in the home, and a signed 1.5.0.0 one offered by `sim` (started
+    // with `flags` besides), which enters the game on the login page's first load.
+    QString StartUpdateScenario(const TestHome& home, Simulator& sim, const QStringList& flags);
 };
 
 void tst_StartupE2E::cleanup() {
@@ -138,25 +145,13 @@ void tst_StartupE2E::startupWorkRunsWheneverTheGameIsEntered() {
 // the login the player kept.
 void tst_StartupE2E::updateFoundInTheGameShowsOverTheGameWindow() {
     TestHome home;
-    const QString secret = home.file(QStringLiteral("keys/release.key"));
-    QVERIFY(QDir().mkpath(home.file(QStringLiteral("keys"))));
-    QCOMPARE(RunSignTool(
-                 {QStringLiteral("keygen"), secret, home.file(QStringLiteral("keys/release.pub"))})
-                 .exitCode,
-             0);
-    const QString running = home.file(QStringLiteral("Games/") + LauncherName());
-    const QString offered = home.file(QStringLiteral("server/new.exe"));
-    QVERIFY(MakeSignedLauncher(running, QStringLiteral("1.4.0.0"), secret));
-    QVERIFY(MakeSignedLauncher(offered, QStringLiteral("1.5.0.0"), secret));
-
-    const int versionFileDelayMs = 3000;
     Simulator sim;
-    QVERIFY2(sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.0"),
-                        QStringLiteral("--update-file"), offered, QStringLiteral("--auto-enter-ms"),
-                        QStringLiteral("0"), QStringLiteral("--route-delay"),
-                        VersionFile + QLatin1Char('=') + QString::number(versionFileDelayMs)}),
-             qPrintable(sim.errorString()));
-    sim.pointHostsHere();
+    const int versionFileDelayMs = 3000;
+    const QString running =
+        StartUpdateScenario(home, sim,
+                            {QStringLiteral("--route-delay"),
+                             VersionFile + QLatin1Char('=') + QString::number(versionFileDelayMs)});
+    QVERIFY(!running.isEmpty());
 
     QProcess old;
     old.start(running, {});
@@ -169,7 +164,7 @@ void tst_StartupE2E::updateFoundInTheGameShowsOverTheGameWindow() {
     const quint64 owner = OwnerOf(message);
     QVERIFY2(owner != 0 && IsMaximised(owner), "the message is not owned by the game window");
     QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), message.toULongLong(), 10000);
-    PressDefaultButton(message);
+    QVERIFY(PressDefaultButton(message));
     QVERIFY(old.waitForFinished(60000));
 
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(running + UpdateSuffix) &&
@@ -182,6 +177,61 @@ void tst_StartupE2E::updateFoundInTheGameShowsOverTheGameWindow() {
     QVERIFY(loginPages.size() >= 2);
     QVERIFY2(loginPages.last().header("Cookie").contains("quell_user=alice"),
              loginPages.last().header("Cookie").constData());
+}
+
+// The player closes the game while the update downloads: the program ends as the game window's
+// close ends it, and no part of the download is left behind.
+void tst_StartupE2E::gameClosedWhileTheUpdateDownloads() {
+    TestHome home;
+    Simulator sim;
+    const QString running = StartUpdateScenario(
+        home, sim, {QStringLiteral("--route-hang"), QStringLiteral("/Quell/vyrn/Quell")});
+    QVERIFY(!running.isEmpty());
+
+    QProcess old;
+    old.start(running, {});
+    QVERIFY(old.waitForStarted(10000));
+    const QString message = WaitForDialog(old.processId(), Title);
+    QVERIFY2(!message.isEmpty(), "no update message");
+    const quint64 game = OwnerOf(message);
+    QVERIFY(game != 0);
+    QVERIFY(PressDefaultButton(message));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.requests(QStringLiteral("/Quell/vyrn/Quell")).isEmpty(), 30000);
+
+    XdotoolOutput(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(game)});
+    XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    const QString question = WaitForWindow(old.processId(), QStringLiteral("关闭窗口"), {}, 30000);
+    QVERIFY2(!question.isEmpty(), "no close question");
+    QVERIFY(PressDefaultButton(question));
+    QVERIFY(old.waitForFinished(30000));
+    QCOMPARE(old.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(old.exitCode(), 0);
+    QCOMPARE(QDir(QFileInfo(running).absolutePath()).entryList(QDir::Files),
+             QStringList{LauncherName()});
+}
+
+QString tst_StartupE2E::StartUpdateScenario(const TestHome& home, Simulator& sim,
+                                            const QStringList& flags) {
+    const QString secret = home.file(QStringLiteral("keys/release.key"));
+    const QString running = home.file(QStringLiteral("Games/") + LauncherName());
+    const QString offered = home.file(QStringLiteral("server/new.exe"));
+    if (!QDir().mkpath(home.file(QStringLiteral("keys"))) ||
+        RunSignTool(
+            {QStringLiteral("keygen"), secret, home.file(QStringLiteral("keys/release.pub"))})
+                .exitCode != 0 ||
+        !MakeSignedLauncher(running, QStringLiteral("1.4.0.0"), secret) ||
+        !MakeSignedLauncher(offered, QStringLiteral("1.5.0.0"), secret))
+        return {};
+    if (!sim.start(QStringList{QStringLiteral("--current-version"), QStringLiteral("1.5.0.0"),
+                               QStringLiteral("--update-file"), offered,
+                               QStringLiteral("--auto-enter-ms"), QStringLiteral("0")} +
+                   flags)) {
+        qWarning().noquote() << sim.errorString();
+        return {};
+    }
+    sim.pointHostsHere();
+    return running;
 }
 
 QTEST_MAIN(tst_StartupE2E)

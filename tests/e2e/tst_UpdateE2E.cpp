@@ -115,7 +115,7 @@ void tst_UpdateE2E::oldProcessHandsOverToNewVersion() {
     QVERIFY(old.waitForStarted(10000));
     const QString message = WaitForDialog(old.processId(), QStringLiteral("QuellArdenfall"));
     QVERIFY2(!message.isEmpty(), "no update message from the old process");
-    PressDefaultButton(message);
+    QVERIFY(PressDefaultButton(message));
     QVERIFY(old.waitForFinished(60000));
     QCOMPARE(old.exitStatus(), QProcess::NormalExit);
 

@@ -80,8 +80,10 @@ QString WaitForDialog(qint64 pid, const QString& title, int timeoutMs) {
     return {};
 }
 
-void PressDefaultButton(const QString& window) {
+bool PressDefaultButton(const QString& window) {
     XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    XdotoolOutput(
-        {QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Return")});
+    if (XdotoolOutput({QStringLiteral("getwindowfocus")}) != window)
+        return false;
+    XdotoolOutput({QStringLiteral("key"), QStringLiteral("Return")});
+    return true;
 }

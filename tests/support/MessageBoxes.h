@@ -15,5 +15,6 @@ bool AnswerQuestion(const QString& window, bool ok);
 // The first visible message box (a dialog window) of `pid` titled `title`; empty when none shows
 // within `timeoutMs`.
 QString WaitForDialog(qint64 pid, const QString& title, int timeoutMs = 60000);
-// Presses the default button of the box `window` through the window system.
-void PressDefaultButton(const QString& window);
+// Presses the default button of the box `window` through the window system's input. False, with
+// nothing typed, when the box could not be given the keyboard.
+bool PressDefaultButton(const QString& window);
