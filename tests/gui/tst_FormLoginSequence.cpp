@@ -202,21 +202,26 @@ void tst_FormLoginSequence::loginWindowWaitsForTheLoginPageFirstAnswer() {
     QCOMPARE_LT(*builtAtMs, 15000);
 }
 
-// The background closed while the page waited for its answer gets no login window.
+// The background closed while the page waited for its answer gets no login window; one still
+// there gets its window when the limit comes.
 void tst_FormLoginSequence::loginWindowNotBuiltForAClosedBackground() {
     Simulator site;
     QVERIFY2(site.start({QStringLiteral("--route-hang"), QStringLiteral("/gameQuell/")}),
              qPrintable(site.errorString()));
     site.pointHostsHere();
     const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage(nullptr));
-    auto owner = std::make_unique<QObject>();
-    bool built = false;
+    auto closed = std::make_unique<QObject>();
+    QObject open;
+    bool builtForClosed = false;
+    bool builtForOpen = false;
+    const int limitMs = 1000;
     TFormLogin::AfterLoginPageAnswered(
-        owner.get(), [&] { built = true; }, 20000, 300);
-    QTest::qWait(100);
-    owner.reset();
-    QTest::qWait(600);
-    QVERIFY(!built);
+        closed.get(), [&] { builtForClosed = true; }, 20000, limitMs);
+    TFormLogin::AfterLoginPageAnswered(
+        &open, [&] { builtForOpen = true; }, 20000, limitMs);
+    closed.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(builtForOpen, 30000);
+    QVERIFY(!builtForClosed);
 }
 
 // A version part that is not a number is reported in a box over the launcher's windows, which

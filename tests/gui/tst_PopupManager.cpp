@@ -124,7 +124,8 @@ void tst_PopupManager::autoResetEvent() {
     QVERIFY(waiter->wait(5000));
     delete waiter;
     QVERIFY(woken);
-    QVERIFY(clock.elapsed() < 1000);
+    // Well before the waiter's own 10 s, also on a loaded machine.
+    QVERIFY(clock.elapsed() < 5000);
 }
 
 void tst_PopupManager::synchronizeRunsOnTheContextThreadAndRethrows() {

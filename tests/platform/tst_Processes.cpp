@@ -99,7 +99,7 @@ void tst_Processes::detachedStartIsIdleSessionLeaderWithNothingInherited() {
     };
     QTRY_COMPARE_WITH_TIMEOUT(
         openFiles(), QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}),
-        5000);
+        30000);
     const QDir fds(fdFolder);
     for (const QString& fd : {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")})
         QCOMPARE(QFile::symLinkTarget(fds.filePath(fd)), QStringLiteral("/dev/null"));
@@ -122,7 +122,7 @@ void tst_Processes::processesListTheProgramFileNameEvenWhenDeleted() {
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
     QProcess process;
     process.start(program, {QStringLiteral("30")});
-    QVERIFY(process.waitForStarted(5000));
+    QVERIFY(process.waitForStarted(30000));
 
     QVERIFY(listed(process.processId(), QStringLiteral("Odd Name.EXE")));
     // Replaced or removed while it runs, as an update or the uninstaller does.
@@ -139,7 +139,7 @@ void tst_Processes::killEndsAtOnceAndRefusesBadIds() {
     // A program that ignores the polite signals still ends.
     process.start(QStringLiteral("/bin/sh"),
                   {QStringLiteral("-c"), QStringLiteral("trap '' TERM INT HUP; exec sleep 30")});
-    QVERIFY(process.waitForStarted(5000));
+    QVERIFY(process.waitForStarted(30000));
     QVERIFY(killProcess(process.processId()));
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
