@@ -1,6 +1,5 @@
-#include "platform/Processes.h"
-
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/OwnProcesses.h"
 #include "tests/support/SignedBuilds.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestFiles.h"
@@ -28,15 +27,6 @@ const QString UpdateSuffix = QStringLiteral("_update.exe");
 // A name of this test's own, so no other launcher is taken for it.
 QString LauncherName() {
     return QStringLiteral("vyrn-startup-e2e-%1.exe").arg(QCoreApplication::applicationPid());
-}
-
-QList<qint64> ProcessesRunning(const QString& fileName) {
-    QList<qint64> pids;
-    for (const platform::ProcessInfo& process : platform::ownProcesses()) {
-        if (process.executableFileName == fileName)
-            pids.append(process.pid);
-    }
-    return pids;
 }
 
 // The X window a window is transient for (its owner); 0 when none.
@@ -69,13 +59,12 @@ private:
     // A signed 1.4.0.0 launcher in the home, and a signed 1.5.0.0 one offered by `sim` (started
     // with `flags` besides), which enters the game on the login page's first load.
     QString StartUpdateScenario(const TestHome& home, Simulator& sim, const QStringList& flags);
+    // Starts `old` from `running` and returns its update message; empty when none shows.
+    static QString UpdateMessageOf(QProcess& old, const QString& running);
 };
 
 void tst_StartupE2E::cleanup() {
-    for (const QString& name : QStringList{LauncherName(), LauncherName() + UpdateSuffix}) {
-        for (qint64 pid : ProcessesRunning(name))
-            platform::killProcess(pid);
-    }
+    KillProcessesRunning({LauncherName(), LauncherName() + UpdateSuffix});
 }
 
 void tst_StartupE2E::startupWorkRunsWheneverTheGameIsEntered_data() {
@@ -152,11 +141,8 @@ void tst_StartupE2E::updateFoundInTheGameShowsOverTheGameWindow() {
                             {QStringLiteral("--route-delay"),
                              VersionFile + QLatin1Char('=') + QString::number(versionFileDelayMs)});
     QVERIFY(!running.isEmpty());
-
     QProcess old;
-    old.start(running, {});
-    QVERIFY(old.waitForStarted(10000));
-    const QString message = WaitForDialog(old.processId(), Title);
+    const QString message = UpdateMessageOf(old, running);
     QVERIFY2(!message.isEmpty(), "no update message");
     QVERIFY2(sim.requests(EnterGame).first().timeMs <
                  sim.requests(VersionFile).first().timeMs + versionFileDelayMs,
@@ -187,11 +173,8 @@ void tst_StartupE2E::gameClosedWhileTheUpdateDownloads() {
     const QString running = StartUpdateScenario(
         home, sim, {QStringLiteral("--route-hang"), QStringLiteral("/Quell/vyrn/Quell")});
     QVERIFY(!running.isEmpty());
-
     QProcess old;
-    old.start(running, {});
-    QVERIFY(old.waitForStarted(10000));
-    const QString message = WaitForDialog(old.processId(), Title);
+    const QString message = UpdateMessageOf(old, running);
     QVERIFY2(!message.isEmpty(), "no update message");
     const quint64 game = OwnerOf(message);
     QVERIFY(game != 0);
@@ -232,6 +215,11 @@ QString tst_StartupE2E::StartUpdateScenario(const TestHome& home, Simulator& sim
     }
     sim.pointHostsHere();
     return running;
+}
+
+QString tst_StartupE2E::UpdateMessageOf(QProcess& old, const QString& running) {
+    old.start(running, {});
+    return old.waitForStarted(10000) ? WaitForDialog(old.processId(), Title) : QString();
 }
 
 QTEST_MAIN(tst_StartupE2E)

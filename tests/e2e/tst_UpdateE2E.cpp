@@ -1,6 +1,5 @@
-#include "platform/Processes.h"
-
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/OwnProcesses.h"
 #include "tests/support/SignedBuilds.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
@@ -13,19 +12,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-QList<qint64> processesRunning(const QString& fileName) {
-    QList<qint64> pids;
-    for (const platform::ProcessInfo& process : platform::ownProcesses()) {
-        if (process.executableFileName == fileName)
-            pids.append(process.pid);
-    }
-    return pids;
-}
-
-} // namespace
 
 class tst_UpdateE2E : public QObject {
     Q_OBJECT
@@ -56,10 +42,7 @@ void tst_UpdateE2E::init() {
 }
 
 void tst_UpdateE2E::cleanup() {
-    for (const QString& name : QStringList{exeName(), exeName() + QStringLiteral("_update.exe")}) {
-        for (qint64 pid : processesRunning(name))
-            platform::killProcess(pid);
-    }
+    KillProcessesRunning({exeName(), exeName() + QStringLiteral("_update.exe")});
     m_home.reset();
 }
 
@@ -127,8 +110,8 @@ void tst_UpdateE2E::oldProcessHandsOverToNewVersion() {
     QCOMPARE(FileVersionOf(running), QStringLiteral("1.5.0.0"));
     QVERIFY(!QFile::exists(update));
     QVERIFY(!QFile::exists(running + QStringLiteral(".ini")));
-    QCOMPARE(processesRunning(exeName()).size(), 1);
-    QVERIFY(processesRunning(exeName() + QStringLiteral("_update.exe")).isEmpty());
+    QCOMPARE(ProcessesRunning(exeName()).size(), 1);
+    QVERIFY(ProcessesRunning(exeName() + QStringLiteral("_update.exe")).isEmpty());
 
     // Both processes installed themselves; the new one last.
     const QString installed = m_home->data() + QStringLiteral("/Quell/vyrn/vyrn.exe");
