@@ -31,6 +31,8 @@ TFrameWeb::TFrameWeb(QWidget* AOwner)
     new platform::PageRecovery(embeddedwb);
     // The game page keeps its scroll bars and text selection; script dialogs may show.
     platform::applyBrowserOptions(embeddedwb, {});
+    // The game goes on while its window is minimised or covered.
+    platform::keepRunningWhenHidden(FPage);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(embeddedwb);

@@ -75,6 +75,12 @@ struct BrowserOptions {
     bool textSelection = true;
 };
 
+// Keeps `page` told that it is shown while its window is minimised, covered or on another
+// workspace, so that the engine neither slows its timers nor stops its animation frames: a game
+// goes on keeping time (and its server's heartbeats) there. Other pages keep the engine's
+// behaviour for hidden pages.
+void keepRunningWhenHidden(QWebEnginePage* page);
+
 // Host options: never a context menu; scroll bars and text selection as asked. Call after the
 // view's page is set.
 void applyBrowserOptions(QWebEngineView* view, const BrowserOptions& options);

@@ -1,6 +1,7 @@
 // The floor the launcher's start-up is measured against: one web view showing one page.
 // With --persistent-profile it keeps cookies and cache on disk as the launcher's browsers do,
-// which shows what that storage alone costs.
+// which shows what that storage alone costs; with --maximised it fills the work area as the game
+// window does.
 #include <QApplication>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -20,6 +21,9 @@ int main(int argc, char* argv[]) {
     }
     view.resize(665, 370);
     view.load(QUrl(arguments.last()));
-    view.show();
+    if (arguments.contains(QStringLiteral("--maximised")))
+        view.showMaximized();
+    else
+        view.show();
     return QApplication::exec();
 }

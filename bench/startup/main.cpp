@@ -4,8 +4,9 @@
 // simulator page; runs alternate between them. Part two: time until the launcher's first window
 // is on the screen while the download server or the game site hangs, drips or refuses.
 #include "bench/common/LauncherEnvironment.h"
+#include "bench/common/ProcessTree.h"
+#include "bench/common/SimulatorProcess.h"
 #include "bench/startup/BeaconFront.h"
-#include "bench/startup/ProcessTree.h"
 #include "bench/startup/WindowWatch.h"
 #include "common/HostSettings.h"
 
@@ -148,24 +149,6 @@ QString Spread(const QList<qint64>& values, qint64 unit) {
         .arg(Median(values) / unit)
         .arg(*low / unit)
         .arg(*high / unit);
-}
-
-bool StartSimulator(QProcess& simulator, const QString& path, const QStringList& arguments,
-                    quint16& port) {
-    simulator.setProgram(path);
-    simulator.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
-    simulator.start();
-    const QByteArray marker = "listening on http://127.0.0.1:";
-    QDeadlineTimer deadline(10000);
-    while (!simulator.canReadLine()) {
-        if (deadline.hasExpired() ||
-            !simulator.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            return false;
-    }
-    const QByteArray line = simulator.readLine().trimmed();
-    bool ok = false;
-    port = line.startsWith(marker) ? line.mid(marker.size()).toUShort(&ok) : 0;
-    return ok;
 }
 
 // A loopback port nobody listens on: connections to it are refused.

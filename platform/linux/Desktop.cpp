@@ -8,6 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// After Qt's headers: Xlib defines names that they use.
+#include "platform/linux/XDisplay.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -18,27 +21,6 @@ namespace {
 
 // Enough for any real owner chain; also ends a chain that loops back on itself.
 constexpr int MaxOwnerChainLength = 32;
-
-// Xlib's default error handler ends the process. A window that goes away while we look at it
-// must only fail that one request, so errors are swallowed while the trap lives.
-class XErrorTrap {
-public:
-    XErrorTrap()
-        : m_previous(XSetErrorHandler(&ignoreError)) {}
-    ~XErrorTrap() { XSetErrorHandler(m_previous); }
-    XErrorTrap(const XErrorTrap&) = delete;
-    XErrorTrap& operator=(const XErrorTrap&) = delete;
-
-private:
-    static int ignoreError(Display*, XErrorEvent*) { return 0; }
-
-    XErrorHandler m_previous;
-};
-
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
 
 struct XFreeDeleter {
     void operator()(unsigned char* data) const { XFree(data); }

@@ -121,6 +121,14 @@ QWebEngineScript noTextSelectionScript() {
 
 } // namespace
 
+void keepRunningWhenHidden(QWebEnginePage* page) {
+    // Answered at once, before the engine acts on the hidden state.
+    QObject::connect(page, &QWebEnginePage::visibleChanged, page, [page](bool visible) {
+        if (!visible)
+            page->setVisible(true);
+    });
+}
+
 void applyBrowserOptions(QWebEngineView* view, const BrowserOptions& options) {
     view->setContextMenuPolicy(Qt::NoContextMenu);
     applyPageOptions(view->page(), options);

@@ -62,10 +62,10 @@ HttpReply OperatorSite::handle(const HttpRequest& request) {
 HttpReply OperatorSite::route(const HttpRequest& request) const {
     const QString path = request.path();
     if (path == QLatin1String("/gameQuell/") || path == QLatin1String("/gameQuell")) {
-        HttpReply reply =
-            HttpReply::content(200, html,
-                               pages::login({m_config.serverId, m_config.userName,
-                                             m_config.prefillUserName, m_config.autoEnterMs}));
+        HttpReply reply = HttpReply::content(
+            200, html,
+            pages::login({m_config.serverId, m_config.userName, m_config.prefillUserName,
+                          m_config.autoEnterMs, m_config.heartbeat}));
         reply.headers.emplaceBack("Set-Cookie", "quell_sid=" + randomToken() + "; Path=/");
         return reply;
     }
@@ -82,6 +82,8 @@ HttpReply OperatorSite::route(const HttpRequest& request) const {
         return announcements(request);
     if (path.startsWith(QLatin1String("/notice/")))
         return notice(path);
+    if (path == QLatin1String("/beat"))
+        return HttpReply::content(200, "text/plain; charset=utf-8", {});
     return errorReply(404);
 }
 
@@ -89,9 +91,10 @@ HttpReply OperatorSite::gameEntry(const HttpRequest& request) const {
     const QUrlQuery query = queryOf(request);
     const QString server = queryValue(query, QStringLiteral("server_id"));
     const QString user = queryValue(query, QStringLiteral("user"));
-    return HttpReply::content(200, html,
-                              pages::game(server.isEmpty() ? m_config.serverId : server,
-                                          user.isEmpty() ? m_config.userName : user));
+    return HttpReply::content(
+        200, html,
+        pages::game({m_config.gamePage, server.isEmpty() ? m_config.serverId : server,
+                     user.isEmpty() ? m_config.userName : user, m_config.heartbeat}));
 }
 
 HttpReply OperatorSite::linkPage(const HttpRequest& request) const {

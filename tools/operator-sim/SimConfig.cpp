@@ -1,5 +1,7 @@
 #include "tools/operator-sim/SimConfig.h"
 
+#include "tools/operator-sim/SitePages.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -99,6 +101,10 @@ bool loadScenario(const QString& path, SimConfig& config, QString& error) {
             config.prefillUserName = value.toBool(true);
         } else if (key == QLatin1String("autoEnterMs")) {
             config.autoEnterMs = value.toInt(-1);
+        } else if (key == QLatin1String("gamePage")) {
+            config.gamePage = value.toString();
+        } else if (key == QLatin1String("heartbeat")) {
+            config.heartbeat = value.toBool(false);
         } else if (key == QLatin1String("currentVersion")) {
             config.currentVersion = value.toString();
         } else if (key == QLatin1String("appIniBody")) {
@@ -178,6 +184,12 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     const QCommandLineOption autoEnter(QStringLiteral("auto-enter-ms"),
                                        QStringLiteral("Login page enters the game after N ms."),
                                        QStringLiteral("N"));
+    const QCommandLineOption gamePage(QStringLiteral("game-page"),
+                                      QStringLiteral("Game page: game, canvas or webgl."),
+                                      QStringLiteral("name"));
+    const QCommandLineOption heartbeat(
+        QStringLiteral("heartbeat"),
+        QStringLiteral("Login and game pages report their timer and frame counts to /beat."));
     const QCommandLineOption version(QStringLiteral("current-version"),
                                      QStringLiteral("currentversion served in app.ini."),
                                      QStringLiteral("v"));
@@ -205,9 +217,9 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     const QCommandLineOption routeDrop(QStringLiteral("route-drop"),
                                        QStringLiteral("Close the connection without an answer."),
                                        QStringLiteral("prefix"));
-    parser.addOptions({help, port, scenario, serverId, user, noPrefill, autoEnter, version,
-                       appIniBody, updateFile, feedFile, log, routeDelay, routeStatus, routeHang,
-                       routeDrop});
+    parser.addOptions({help, port, scenario, serverId, user, noPrefill, autoEnter, gamePage,
+                       heartbeat, version, appIniBody, updateFile, feedFile, log, routeDelay,
+                       routeStatus, routeHang, routeDrop});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return ParseResult::Error;
@@ -240,6 +252,14 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     if (parser.isSet(autoEnter) &&
         !toInt(parser.value(autoEnter), 0, 24 * 3600 * 1000, config.autoEnterMs)) {
         error = QStringLiteral("--auto-enter-ms needs a number of milliseconds");
+        return ParseResult::Error;
+    }
+    if (parser.isSet(gamePage))
+        config.gamePage = parser.value(gamePage);
+    if (parser.isSet(heartbeat))
+        config.heartbeat = true;
+    if (!pages::gamePageNames().contains(config.gamePage)) {
+        error = QStringLiteral("unknown game page \"%1\"").arg(config.gamePage);
         return ParseResult::Error;
     }
     if (parser.isSet(version))

@@ -34,6 +34,8 @@ struct SimConfig {
     QString userName = QStringLiteral("alice");
     bool prefillUserName = true;
     int autoEnterMs = -1; // the login page enters the game by itself after this; off when < 0
+    QString gamePage = QStringLiteral("game"); // game, canvas or webgl
+    bool heartbeat = false; // login and game pages report their timer and frame counts
     QString currentVersion = QStringLiteral("1.4.0.0");
     std::optional<QByteArray> appIniBody;
     QString updateFile;

@@ -37,6 +37,14 @@ QString jsString(const QString& value) {
         .replace(QChar(0x2029), QLatin1String("\\u2029"));
 }
 
+// Counts a 100 ms timer and the animation frames, and reports both with the page's clock once a
+// second, so a test or benchmark reads from the request log how a page kept time.
+QString heartbeat(bool on) {
+    if (!on)
+        return {};
+    return QString::fromUtf8(resource(QStringLiteral("heartbeat.js")));
+}
+
 QString encoded(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
@@ -59,13 +67,19 @@ QByteArray login(const LoginPage& page) {
                     page.prefillUserName ? page.userName.toHtmlEscaped() : QString()},
                    {QStringLiteral("enterBase"), jsString(enterGameBase(page.serverId))},
                    {QStringLiteral("user"), jsString(page.userName)},
-                   {QStringLiteral("autoEnterMs"), QString::number(page.autoEnterMs)}});
+                   {QStringLiteral("autoEnterMs"), QString::number(page.autoEnterMs)},
+                   {QStringLiteral("heartbeat"), heartbeat(page.heartbeat)}});
 }
 
-QByteArray game(const QString& serverId, const QString& userName) {
-    return render(QStringLiteral("game.html"),
-                  {{QStringLiteral("server"), serverId.toUpper().toHtmlEscaped()},
-                   {QStringLiteral("user"), userName.toHtmlEscaped()}});
+QStringList gamePageNames() {
+    return {QStringLiteral("game"), QStringLiteral("canvas"), QStringLiteral("webgl")};
+}
+
+QByteArray game(const GamePage& page) {
+    return render(page.name + QStringLiteral(".html"),
+                  {{QStringLiteral("server"), page.serverId.toUpper().toHtmlEscaped()},
+                   {QStringLiteral("user"), page.userName.toHtmlEscaped()},
+                   {QStringLiteral("heartbeat"), heartbeat(page.heartbeat)}});
 }
 
 QByteArray link(Link which) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The bodies the simulated operator serves, rendered from the templates in pages/.
 namespace pages {
@@ -12,12 +13,24 @@ struct LoginPage {
     QString userName;
     bool prefillUserName = true;
     int autoEnterMs = -1;
+    bool heartbeat = false;
+};
+
+struct GamePage {
+    QString name; // one of gamePageNames()
+    QString serverId;
+    QString userName;
+    bool heartbeat = false;
 };
 
 enum class Link { Home, Pay, Forum, Service };
 
 QByteArray login(const LoginPage& page);
-QByteArray game(const QString& serverId, const QString& userName);
+// game: the animated scene at a dozen frames a second; canvas: a full-window 2D canvas redrawn on
+// every animation frame; webgl: a full-window WebGL scene. Each paints a corner square of
+// #20A060, 48 pixels, in the top right corner that tests look for.
+QStringList gamePageNames();
+QByteArray game(const GamePage& page);
 QByteArray link(Link which);
 QByteArray notice(int id);
 QByteArray error(int status);

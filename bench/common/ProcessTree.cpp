@@ -1,4 +1,4 @@
-#include "bench/startup/ProcessTree.h"
+#include "bench/common/ProcessTree.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,16 +8,19 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace {
 
 struct Stat {
     char state = '?';
     qint64 parent = -1;
+    quint64 cpuTicks = 0; // user and system time
     quint64 startTicks = 0;
 };
 
-// Fields 3 (state), 4 (parent) and 22 (start time) of /proc/PID/stat, counted after the command
-// name, which may itself hold spaces and parentheses.
+// Fields 3 (state), 4 (parent), 14 and 15 (user and system time) and 22 (start time) of
+// /proc/PID/stat, counted after the command name, which may itself hold spaces and parentheses.
 bool ReadStat(qint64 pid, Stat& stat) {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
@@ -31,6 +34,7 @@ bool ReadStat(qint64 pid, Stat& stat) {
         return false;
     stat.state = fields[0].isEmpty() ? '?' : fields[0].front();
     stat.parent = fields[1].toLongLong();
+    stat.cpuTicks = fields[11].toULongLong() + fields[12].toULongLong();
     stat.startTicks = fields[19].toULongLong();
     return true;
 }
@@ -47,6 +51,10 @@ qint64 FieldKiB(const QByteArray& text, const QByteArray& name) {
 } // namespace
 
 qint64 ProcessTree::sampleResidentKiB() {
+    return sample().residentKiB;
+}
+
+ProcessTree::Usage ProcessTree::sample() {
     QHash<qint64, QList<qint64>> children;
     QHash<qint64, Stat> stats;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
@@ -59,10 +67,11 @@ qint64 ProcessTree::sampleResidentKiB() {
             stats.insert(pid, stat);
         }
     }
-    qint64 residentKiB = 0;
+    Usage usage;
     QList<Member> members;
     if (!stats.contains(m_root))
-        return residentKiB;
+        return usage;
+    const qint64 ticksPerSecond = sysconf(_SC_CLK_TCK);
     QList<qint64> pending{m_root};
     while (!pending.isEmpty()) {
         const qint64 pid = pending.takeFirst();
@@ -71,11 +80,14 @@ qint64 ProcessTree::sampleResidentKiB() {
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
         const QByteArray text = QByteArray('\n' + rollup.readAll());
-        residentKiB += FieldKiB(text, "Rss:");
+        usage.residentKiB += FieldKiB(text, "Rss:");
+        usage.proportionalKiB += FieldKiB(text, "Pss:");
+        usage.cpuMs += qint64(stats.value(pid).cpuTicks) * 1000 / ticksPerSecond;
+        ++usage.processes;
         members.append({pid, stats.value(pid).startTicks});
     }
     m_members = members;
-    return residentKiB;
+    return usage;
 }
 
 void ProcessTree::killRemaining() {
