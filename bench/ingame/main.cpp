@@ -89,8 +89,12 @@ struct Servers {
         QFile log(logPath());
         if (!log.open(QIODevice::ReadOnly) || !log.seek(logOffset))
             return beats;
-        while (log.canReadLine()) {
+        while (!log.atEnd()) {
             const QByteArray line = log.readLine();
+            // A line still being written is read next time.
+            if (!line.endsWith('\n'))
+                break;
+            logOffset += line.size();
             const QJsonObject request = QJsonDocument::fromJson(line).object();
             const QString target = request.value(QStringLiteral("target")).toString();
             if (!target.startsWith(QLatin1String("/beat?")))
@@ -102,7 +106,6 @@ struct Servers {
                           query.queryItemValue(QStringLiteral("ticks")).toLongLong(),
                           query.queryItemValue(QStringLiteral("frames")).toLongLong()});
         }
-        logOffset = log.pos();
         return beats;
     }
     ~Servers() {
@@ -276,9 +279,9 @@ std::optional<Minimised> MeasureMinimised(Program& program, Servers& servers, qi
         if (beats[i].arrivedMs - beats[from].arrivedMs >= 10000) {
             const double rate = Rate(beats.mid(from, i - from + 1), &Beat::ticks);
             result.worstTicksPerSecond = std::min(result.worstTicksPerSecond, rate);
-            out << "    " << program.name << " minute "
-                << (beats[i].arrivedMs - beats.first().arrivedMs) / 60000 << ": "
-                << QString::number(rate, 'f', 1) << " ticks/s" << Qt::endl;
+            out << "    " << program.name << ", "
+                << (beats[i].arrivedMs - beats.first().arrivedMs) / 1000
+                << " s minimised: " << QString::number(rate, 'f', 1) << " ticks/s" << Qt::endl;
             from = i;
         }
     }

@@ -129,6 +129,24 @@ void tst_OperatorSim::answers_data() {
         << QStringList{}
         << QByteArray("/game/enter?wd_entergame=1&server_id=s7&platform=Zorbel&user=bob&time=1")
         << 200 << QByteArrayList{"<title>Ardenfall - Zorbel Online [S7]</title>", "<b>bob</b>"};
+    QTest::newRow("game page paints the marker")
+        << QStringList{}
+        << QByteArray("/game/enter?wd_entergame=1&server_id=s7&platform=Zorbel&user=bob&time=1")
+        << 200 << QByteArrayList{"</canvas>", "#20a060"};
+    QTest::newRow("WebGL page with heartbeat")
+        << QStringList{QStringLiteral("--game-page"), QStringLiteral("webgl"),
+                       QStringLiteral("--heartbeat")}
+        << QByteArray("/game/enter?wd_entergame=1&server_id=s7&platform=Zorbel&user=bob&time=1")
+        << 200 << QByteArrayList{"getContext(\"webgl\")", "fetch(\"/beat?n=\""};
+    QTest::newRow("full-window canvas page")
+        << QStringList{QStringLiteral("--game-page"), QStringLiteral("canvas")}
+        << QByteArray("/game/enter?wd_entergame=1&server_id=s7&platform=Zorbel&user=bob&time=1")
+        << 200 << QByteArrayList{"[S7]</title>", "getContext(\"2d\")"};
+    QTest::newRow("login page with heartbeat")
+        << QStringList{QStringLiteral("--heartbeat")} << QByteArray("/gameQuell/") << 200
+        << QByteArrayList{"fetch(\"/beat?n=\""};
+    QTest::newRow("heartbeat report")
+        << QStringList{} << QByteArray("/beat?n=1&ticks=10") << 200 << QByteArrayList{};
     QTest::newRow("home") << QStringList{} << QByteArray("/") << 200
                           << QByteArrayList{u8"官方网站"};
     QTest::newRow("pay") << QStringList{} << QByteArray("/index.php?step=3&game_id=147") << 200
@@ -340,6 +358,9 @@ void tst_OperatorSim::unusableOptionsFailStart_data() {
 
     QTest::newRow("unknown flag") << QStringList{QStringLiteral("--frobnicate")}
                                   << QStringLiteral("frobnicate");
+    QTest::newRow("unknown game page")
+        << QStringList{QStringLiteral("--game-page"), QStringLiteral("chess")}
+        << QStringLiteral("unknown game page");
     QTest::newRow("status not a number")
         << QStringList{QStringLiteral("--route-status"), QStringLiteral("/x=abc")}
         << QStringLiteral("--route-status");
