@@ -68,6 +68,12 @@ bool AnswerQuestion(const QString& window, bool ok) {
     return true;
 }
 
+QStringList VisibleDialogs(qint64 pid, const QString& title) {
+    QStringList dialogs = VisibleWindows(pid, title);
+    dialogs.removeIf([](const QString& window) { return !IsDialog(window); });
+    return dialogs;
+}
+
 QString WaitForDialog(qint64 pid, const QString& title, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {

@@ -12,6 +12,8 @@ QString WaitForWindow(qint64 pid, const QString& title, const QString& previous 
 // Answers a question box whose default button is Cancel: OK when `ok`, else Cancel. False, with
 // nothing typed, when the box could not be given the keyboard.
 bool AnswerQuestion(const QString& window, bool ok);
+// The visible message boxes (dialog windows) of `pid`, those titled `title` when it is given.
+QStringList VisibleDialogs(qint64 pid, const QString& title = QString());
 // The first visible message box (a dialog window) of `pid` titled `title`; empty when none shows
 // within `timeoutMs`.
 QString WaitForDialog(qint64 pid, const QString& title, int timeoutMs = 60000);
