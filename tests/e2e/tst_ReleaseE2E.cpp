@@ -84,6 +84,7 @@ private slots:
     void releasedLauncherUpdatesThroughTheServerTree();
     void packageCommandRunsPlayersCopy_data();
     void packageCommandRunsPlayersCopy();
+    void packageCommandTellsWhyItCannotInstall();
     void refusals_data();
     void refusals();
 
@@ -267,6 +268,19 @@ void tst_ReleaseE2E::packageCommandRunsPlayersCopy() {
     QVERIFY(QFile::exists(home.file(QStringLiteral(".local/share/applications/") + Title +
                                     QStringLiteral(".desktop"))));
     QVERIFY(m_launcher->state() == QProcess::Running);
+}
+
+// A home where the player's copy cannot go (a file where its folder belongs): the command says
+// so and starts nothing, the file untouched.
+void tst_ReleaseE2E::packageCommandTellsWhyItCannotInstall() {
+    TestHome home;
+    writeFile(home.file(QStringLiteral(".local/share/Quell")), "mine");
+    const Outcome refused =
+        run(packageRoot(QStringLiteral("1.5.0.0")) + QLatin1Char('/') + PackageCommand, {});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.errors.contains(QStringLiteral("cannot write ") + home.file(PlayersCopy)),
+             qPrintable(refused.errors));
+    QCOMPARE(readFile(home.file(QStringLiteral(".local/share/Quell"))), QByteArray("mine"));
 }
 
 void tst_ReleaseE2E::refusals_data() {
