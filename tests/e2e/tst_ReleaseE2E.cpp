@@ -1,6 +1,5 @@
-#include "platform/Processes.h"
-
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/OwnProcesses.h"
 #include "tests/support/SignedBuilds.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestFiles.h"
@@ -52,15 +51,6 @@ Outcome run(const QString& program, const QStringList& arguments, int timeoutMs 
 Outcome release(QStringList arguments) {
     arguments << QStringLiteral("--build-dir") << ReleaseBuild;
     return run(ReleaseScript, arguments, 600000);
-}
-
-QList<qint64> processesRunning(const QString& fileName) {
-    QList<qint64> pids;
-    for (const platform::ProcessInfo& process : platform::ownProcesses()) {
-        if (process.executableFileName == fileName)
-            pids.append(process.pid);
-    }
-    return pids;
 }
 
 // The simulator's download server holding what a release wrote into server/, as it is.
@@ -137,10 +127,7 @@ void tst_ReleaseE2E::cleanup() {
         m_launcher->waitForFinished(10000);
         m_launcher.reset();
     }
-    for (const QString& name : QStringList{exeName(), exeName() + QStringLiteral("_update.exe")}) {
-        for (qint64 pid : processesRunning(name))
-            platform::killProcess(pid);
-    }
+    KillProcessesRunning({exeName(), exeName() + QStringLiteral("_update.exe")});
 }
 
 void tst_ReleaseE2E::releaseWritesServerTreeAndPackage_data() {
@@ -209,7 +196,7 @@ void tst_ReleaseE2E::releasedLauncherUpdatesThroughTheServerTree() {
     QTRY_VERIFY_WITH_TIMEOUT(readFile(running) == published &&
                                  !QFile::exists(running + QStringLiteral("_update.exe")),
                              60000);
-    QCOMPARE(processesRunning(exeName()).size(), 1);
+    QCOMPARE(ProcessesRunning(exeName()).size(), 1);
     QCOMPARE(FileVersionOf(home.file(PlayersCopy)), QStringLiteral("1.5.0.0"));
     QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/Quell")).size(), 1);
 }
