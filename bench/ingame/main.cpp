@@ -1,7 +1,7 @@
-// In-game benchmark. Part one: the launcher in the game, a bare web view and (when installed)
+// In-game benchmark. First phase: the launcher in the game, a bare web view and (when installed)
 // chromium --app on the same animated simulator page, interleaved: CPU time of the whole process
 // tree over a window after it has settled in the game, its proportional memory (PSS) and its
-// process count at the end, and the animation frames the page drew. Part two: the launcher and
+// process count at the end, and the animation frames the page drew. Second phase: the launcher and
 // chromium --app with their game window minimised: how often the page's 100 ms timer ran and how
 // late its once-a-second request left.
 #include "bench/common/LauncherEnvironment.h"

@@ -1,7 +1,7 @@
-// Start-up benchmark. Part one: time from process start until the login page has loaded and is
+// Start-up benchmark. First phase: time from process start until the login page has loaded and is
 // shown, time until the first window is on the screen, and the peak memory of the whole process
 // tree, for the launcher, a bare web view and (when installed) chromium --app, all on the same
-// simulator page; runs alternate between them. Part two: time until the launcher's first window
+// simulator page; runs alternate between them. Second phase: time until the launcher's first window
 // is on the screen while the download server or the game site hangs, drips or refuses.
 #include "bench/common/LauncherEnvironment.h"
 #include "bench/common/ProcessTree.h"
