@@ -10,6 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "platform/InstanceSlot.h"
+#include "platform/WholeFile.h"
 #include "popup/uPopupManager.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,6 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QWindow>
 
 #include <future>
@@ -31,13 +31,6 @@ namespace {
 
 const QPoint LoginWindowOffset(400, 95);
 const QPoint LaterInstanceOffset(40, 40);
-
-bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    // A new file renamed over the old one: a file or link another user left under this name in a
-    // shared temporary folder is replaced, never written through.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 QString ResourcePath(const QString& resourceName) {
     return QStringLiteral(":/launcher/") + resourceName + QStringLiteral(".png");
@@ -281,7 +274,9 @@ void DrawLayeredBackground(TFormBack* window, const QString& resourceName, int p
         // No temporary folder (TMPDIR naming a missing one) must not mean the root folder.
         const QString folder = platform::tempFolderPath();
         if (!folder.isEmpty())
-            WriteWholeFile(IncludeTrailingPathDelimiter(folder) + QStringLiteral("~vyrn.png"),
-                           bytes);
+            // A file or link another user left under this name in a shared temporary folder is
+            // replaced, never written through.
+            platform::writeWholeFile(
+                IncludeTrailingPathDelimiter(folder) + QStringLiteral("~vyrn.png"), bytes);
     });
 }

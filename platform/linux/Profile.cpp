@@ -1,9 +1,10 @@
 #include "platform/Profile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
 #include <QList>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -217,14 +218,9 @@ bool writeProfileString(const QString& fileName, const QString& section, const Q
     const FileRead read = readFile(fileName, content);
     if (read != FileRead::Read && read != FileRead::Missing)
         return false;
-    // Written beside the file and renamed over it: a reader or a crash sees one whole file.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray updated = withProfileValue(content, section, key, value);
-    if (file.write(updated) != updated.size())
-        return false;
-    return file.commit();
+    // Written beside the file and renamed over it: a reader, a crash or a full disk leaves one
+    // whole file.
+    return writeWholeFile(fileName, withProfileValue(content, section, key, value)).ok;
 }
 
 } // namespace platform

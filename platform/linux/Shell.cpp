@@ -1,11 +1,12 @@
 #include "platform/Shell.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -116,15 +117,9 @@ QByteArray shortcutText(const ShellLink& link) {
 }
 
 bool saveShortcut(const QString& path, const ShellLink& link, QString* error) {
-    QSaveFile file(path);
-    const QByteArray text = shortcutText(link);
-    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions) ||
-        file.write(text) != text.size() || !file.commit())
-        return failed(error, QStringLiteral("Cannot write the shortcut %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+    const WholeFileResult written = writeWholeFile(path, shortcutText(link), ExecutablePermissions);
+    if (!written.ok)
+        return failed(error, QStringLiteral("Cannot write the shortcut: ") + written.error);
     return true;
 }
 
@@ -137,10 +132,10 @@ QString installAppIcon(const QString& name, const QStringList& pictureFiles) {
         if (!size.isValid() || size.width() != size.height() || !source.open(QIODevice::ReadOnly))
             continue;
         const QString folder = themeFolder + QStringLiteral("%1x%1/apps").arg(size.width());
-        QSaveFile target(folder + QLatin1Char('/') + name + QLatin1String(".png"));
-        const QByteArray bytes = source.readAll();
-        if (QDir().mkpath(folder) && target.open(QIODevice::WriteOnly) &&
-            target.write(bytes) == bytes.size() && target.commit())
+        if (QDir().mkpath(folder) &&
+            writeWholeFile(folder + QLatin1Char('/') + name + QLatin1String(".png"),
+                           source.readAll())
+                .ok)
             installed = true;
     }
     return installed ? name : QString();

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// Why a whole-file write failed, as far as the player can act on it.
+enum class WriteFailure { None, DiskFull, ReadOnly, NoAccess, Other };
+
+// A file written whole or not at all: the bytes go to a new file beside `path`, every write is
+// checked, and only once all of them are on the disk does the new file replace `path` (or a
+// link of that name, never written through). Until then, and after any failure, `path` stays
+// byte for byte as it was; the new file goes when the object does, unless committed.
+class WholeFile : public QIODevice {
+    Q_OBJECT
+public:
+    explicit WholeFile(const QString& path, QObject* parent = nullptr);
+    ~WholeFile() override;
+
+    // The mode of the file once committed; by default that of the file it replaces, or the
+    // usual mode for new files.
+    void setPermissions(QFileDevice::Permissions permissions);
+
+    // Only QIODevice::WriteOnly; creates the new file.
+    bool open(OpenMode mode) override;
+    bool isSequential() const override { return true; }
+    // Puts the new file in place of `path`. False, leaving `path` as it was, when any write
+    // failed or the file could not be made durable and moved there.
+    bool commit();
+    // Drops what was written; `path` stays as it was.
+    void cancel();
+
+    QString path() const { return m_path; }
+    WriteFailure failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    void fail(int error, const QString& what);
+    void discard();
+
+    const QString m_path;
+    QString m_temporaryPath;
+    int m_fd = -1;
+    std::optional<QFileDevice::Permissions> m_permissions;
+    WriteFailure m_failure = WriteFailure::None;
+};
+
+// The usual mode of a program file: everyone reads and runs it, its owner writes it.
+constexpr QFileDevice::Permissions ExecutablePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+struct WholeFileResult {
+    bool ok = false;
+    WriteFailure failure = WriteFailure::None;
+    QString error; // the path and the system's reason, when not ok
+};
+
+// Replaces `path` with `bytes` through a WholeFile; `permissions` as WholeFile::setPermissions.
+WholeFileResult writeWholeFile(const QString& path, const QByteArray& bytes,
+                               std::optional<QFileDevice::Permissions> permissions = {});
+
+} // namespace platform

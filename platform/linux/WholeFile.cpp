@@ -1,0 +1,190 @@
+#include "platform/WholeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr int NameAttempts = 64;
+
+WriteFailure failureOf(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return WriteFailure::DiskFull;
+    case EROFS:
+        return WriteFailure::ReadOnly;
+    case EACCES:
+    case EPERM:
+        return WriteFailure::NoAccess;
+    default:
+        return WriteFailure::Other;
+    }
+}
+
+mode_t modeOf(QFileDevice::Permissions permissions) {
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR},
+        {QFileDevice::ExeOwner, S_IXUSR},   {QFileDevice::ReadGroup, S_IRGRP},
+        {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH},
+        {QFileDevice::ExeOther, S_IXOTH},
+    };
+    mode_t mode = 0;
+    for (const auto& [permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    }
+    return mode;
+}
+
+QString randomSuffix() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix = QStringLiteral(".");
+    for (int i = 0; i < 6; ++i)
+        suffix +=
+            QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return suffix;
+}
+
+// The rename is durable only once the folder is; the file is whole either way, so a folder
+// that cannot be synced is no failure.
+void syncFolderOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+WholeFile::WholeFile(const QString& path, QObject* parent)
+    : QIODevice(parent)
+    , m_path(path) {}
+
+WholeFile::~WholeFile() {
+    discard();
+}
+
+void WholeFile::setPermissions(QFileDevice::Permissions permissions) {
+    m_permissions = permissions;
+}
+
+bool WholeFile::open(OpenMode mode) {
+    if (isOpen() || (mode & ~OpenMode(Unbuffered)) != OpenMode(WriteOnly)) {
+        setErrorString(QStringLiteral("%1 opens only once, for writing")
+                           .arg(QDir::toNativeSeparators(m_path)));
+        return false;
+    }
+    m_failure = WriteFailure::None;
+    // Created with the usual mode for new files (the umask applies); never an existing file.
+    int error = EEXIST;
+    for (int attempt = 0; attempt < NameAttempts && error == EEXIST; ++attempt) {
+        const QString candidate = m_path + randomSuffix();
+        m_fd = ::open(QFile::encodeName(candidate).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        error = m_fd < 0 ? errno : 0;
+        if (m_fd >= 0)
+            m_temporaryPath = candidate;
+    }
+    if (m_fd < 0) {
+        fail(error, QStringLiteral("Cannot create a file beside"));
+        return false;
+    }
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+qint64 WholeFile::readData(char*, qint64) {
+    return -1;
+}
+
+qint64 WholeFile::writeData(const char* data, qint64 size) {
+    if (m_fd < 0 || m_failure != WriteFailure::None)
+        return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(m_fd, data + done, size_t(size - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            fail(written < 0 ? errno : ENOSPC, QStringLiteral("Cannot write"));
+            return -1;
+        }
+        done += written;
+    }
+    return done;
+}
+
+bool WholeFile::commit() {
+    if (m_fd < 0) {
+        if (m_failure == WriteFailure::None)
+            fail(EBADF, QStringLiteral("Nothing open to commit for"));
+        return false;
+    }
+    if (m_failure == WriteFailure::None) {
+        struct stat old {};
+        const bool replacesFile =
+            ::lstat(QFile::encodeName(m_path).constData(), &old) == 0 && S_ISREG(old.st_mode);
+        const bool chmodNeeded = m_permissions || replacesFile;
+        const mode_t mode = m_permissions ? modeOf(*m_permissions) : old.st_mode & 07777;
+        if (chmodNeeded && ::fchmod(m_fd, mode) != 0)
+            fail(errno, QStringLiteral("Cannot set the mode of"));
+        // Some file systems only find out at this point that there is no room.
+        else if (::fsync(m_fd) != 0)
+            fail(errno, QStringLiteral("Cannot write"));
+    }
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0 && m_failure == WriteFailure::None)
+        fail(errno, QStringLiteral("Cannot write"));
+    QIODevice::close();
+    if (m_failure == WriteFailure::None &&
+        std::rename(QFile::encodeName(m_temporaryPath).constData(),
+                    QFile::encodeName(m_path).constData()) != 0)
+        fail(errno, QStringLiteral("Cannot replace"));
+    if (m_failure != WriteFailure::None) {
+        discard();
+        return false;
+    }
+    m_temporaryPath.clear();
+    syncFolderOf(m_path);
+    return true;
+}
+
+void WholeFile::cancel() {
+    discard();
+    QIODevice::close();
+}
+
+// The first failure is the one that counts; later ones follow from it.
+void WholeFile::fail(int error, const QString& what) {
+    if (m_failure != WriteFailure::None)
+        return;
+    m_failure = failureOf(error);
+    setErrorString(what + QLatin1Char(' ') + QDir::toNativeSeparators(m_path) +
+                   QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void WholeFile::discard() {
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_temporaryPath.isEmpty())
+        ::unlink(QFile::encodeName(std::exchange(m_temporaryPath, QString())).constData());
+}
+
+} // namespace platform
