@@ -3,6 +3,7 @@
 #include "launcher/uFormLogin.h"
 #include "platform/Desktop.h"
 #include "platform/InstanceSlot.h"
+#include "platform/ProcessEnvironment.h"
 #include "platform/SceneGraph.h"
 #include "uninstall/uUnInstall.h"
 
@@ -30,6 +31,7 @@ void FreeWindows() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::prepareProcessEnvironment();
     platform::selectPlatformPlugin();
     platform::selectSceneGraph();
     // The web engine shares its GL contexts with the widgets; this must precede the application.
