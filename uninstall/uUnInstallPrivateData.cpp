@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/InstanceSlot.h"
+#include "platform/WebProfileCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,9 @@ void removeWebProfiles(const platform::OwnFolder& root) {
     const QDir dir(pathOf(root));
     for (const QFileInfo& entry :
          dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (isOwnEntry(entry) && entry.isDir() && platform::isWebProfileName(entry.fileName()))
+        if (isOwnEntry(entry) && entry.isDir() &&
+            (platform::isWebProfileName(entry.fileName()) ||
+             platform::isSetAsideProfileName(entry.fileName())))
             DeleteDirectoryTree(entry.filePath());
     }
     removeEmptyFolders(root);

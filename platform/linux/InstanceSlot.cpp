@@ -1,5 +1,7 @@
 #include "platform/InstanceSlot.h"
 
+#include "platform/WebProfileCheck.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -97,8 +99,11 @@ OwnFolder slotLockFolder() {
 }
 
 void takeInstanceSlot(std::chrono::milliseconds waitForFirst) {
-    if (takenSlot == 0)
-        takenSlot = takeFirstFreeSlot(waitForFirst);
+    if (takenSlot != 0)
+        return;
+    takenSlot = takeFirstFreeSlot(waitForFirst);
+    // The slot's profile is this instance's alone now, and the engine has not opened it yet.
+    setAsideDamagedWebProfile(webProfileName(takenSlot));
 }
 
 int instanceSlot() {

@@ -1,0 +1,112 @@
+#include "platform/WebProfileCheck.h"
+
+#include "platform/InstanceSlot.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+constexpr int MaxSetAsidePerDay = 100;
+
+struct DatabaseCloser {
+    void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
+};
+
+// The first column of the first row `sql` gives, or empty when it fails or gives none.
+QByteArray firstValue(sqlite3* database, const char* sql, int* result) {
+    sqlite3_stmt* raw = nullptr;
+    *result = sqlite3_prepare_v2(database, sql, -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw,
+                                                                               &sqlite3_finalize);
+    if (*result != SQLITE_OK)
+        return {};
+    *result = sqlite3_step(raw);
+    if (*result != SQLITE_ROW)
+        return {};
+    *result = SQLITE_OK;
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+}
+
+} // namespace
+
+bool isCookieDatabaseDamaged(const QString& profileFolder) {
+    const QString file = profileFolder + QLatin1String("/Cookies");
+    const QFileInfo info(file);
+    // An unfinished transaction leaves a journal with content; the engine's own journal is
+    // otherwise an empty file.
+    if (!info.exists() || info.isSymLink() ||
+        QFileInfo(file + QLatin1String("-journal")).size() > 0 ||
+        QFileInfo(file + QLatin1String("-wal")).size() > 0)
+        return false;
+    if (!info.isFile())
+        return true;
+    sqlite3* raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, DatabaseCloser> database(raw);
+    // Busy: the engine of another process has it open, so it is in use, not damaged.
+    if (opened == SQLITE_BUSY || opened == SQLITE_LOCKED)
+        return false;
+    if (opened != SQLITE_OK)
+        return true;
+    int result = SQLITE_OK;
+    const QByteArray check = firstValue(raw, "PRAGMA quick_check", &result);
+    if (result == SQLITE_BUSY || result == SQLITE_LOCKED)
+        return false;
+    if (check != "ok")
+        return true;
+    const QByteArray table = firstValue(
+        raw, "SELECT name FROM sqlite_master WHERE type='table' AND name='cookies'", &result);
+    if (result == SQLITE_BUSY || result == SQLITE_LOCKED)
+        return false;
+    return table != "cookies";
+}
+
+QString setAsideProfileName(const QString& name, const QDate& date, int n) {
+    QString setAside = name + QLatin1String(".damaged-") + date.toString(Qt::ISODate);
+    if (n > 1)
+        setAside += QLatin1Char('-') + QString::number(n);
+    return setAside;
+}
+
+bool isSetAsideProfileName(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(.*)\\.damaged-\\d{4}-\\d{2}-\\d{2}(-([2-9]|[1-9][0-9]+))?$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() && isWebProfileName(match.captured(1));
+}
+
+QString setAsideDamagedWebProfile(const QString& name) {
+    const OwnFolder root = webProfileRoots().constFirst();
+    const QString folder = root.base + QLatin1Char('/') + root.relative;
+    const QString profile = folder + QLatin1Char('/') + name;
+    if (!isCookieDatabaseDamaged(profile))
+        return {};
+    const QDate today = QDate::currentDate();
+    for (int n = 1; n <= MaxSetAsidePerDay; ++n) {
+        const QString target = folder + QLatin1Char('/') + setAsideProfileName(name, today, n);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        if (std::rename(QFile::encodeName(profile).constData(),
+                        QFile::encodeName(target).constData()) != 0)
+            break;
+        qWarning().noquote() << "The web profile's cookie database was damaged; the profile was"
+                             << "kept as" << QDir::toNativeSeparators(target)
+                             << "and a fresh one started.";
+        return target;
+    }
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,228 @@
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Simulator.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/TestMount.h"
+#include "tests/support/XInput.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Title = QStringLiteral("QuellArdenfall");
+const QByteArray History = "[History]\nPopupList=100001,100002,100003,100004,100005,100006,"
+                           "100007,100008,100009,\n";
+
+// The launcher as the player starts it, with the environment of this process.
+class Launcher {
+public:
+    explicit Launcher(const QString& workingFolder = {}) {
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (!workingFolder.isEmpty())
+            m_process.setWorkingDirectory(workingFolder);
+        m_process.start(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), {});
+    }
+    ~Launcher() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    QProcess& process() { return m_process; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // The login page was asked for and a window of the program is on the screen.
+    bool showsLoginWindow(const Simulator& sim) const {
+        return !sim.requests(QStringLiteral("/gameQuell/")).isEmpty() &&
+               !VisibleWindows(m_process.processId(), Title).isEmpty();
+    }
+    // Its update check follows the login page's answer, whose cookie it has stored by then.
+    bool checkedForUpdate(const Simulator& sim, int starts) const {
+        return sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size() == starts &&
+               showsLoginWindow(sim);
+    }
+    // Alt+F4 to the window manager, as the player closes it; true when it ended cleanly.
+    bool close() {
+        const QString window = VisibleWindows(m_process.processId(), Title).value(0);
+        XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
+        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Files the launcher writes whole: each one absent or with content.
+QStringList emptyOwnFiles(const TestHome& home) {
+    QStringList empty;
+    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        const bool own = file.fileName() == QLatin1String("vyrn.ini") ||
+                         file.fileName() == QLatin1String("~vyrn.png") ||
+                         file.suffix() == QLatin1String("desktop") ||
+                         file.filePath().contains(QLatin1String("/icons/"));
+        if (own && file.size() == 0)
+            empty << file.filePath();
+    }
+    return empty;
+}
+
+QString profileFolder(const TestHome& home) {
+    return home.data() + QStringLiteral("/QuellArdenfall/QtWebEngine/quell");
+}
+
+} // namespace
+
+class tst_HostileHomeE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void fullHomeStartsAndLosesNothing_data();
+    void fullHomeStartsAndLosesNothing();
+    void nonAsciiHomeWithCLocaleKeepsStorageAtHome();
+    void damagedCookiesAreSetAsideAndTheNextLoginKept_data();
+    void damagedCookiesAreSetAsideAndTheNextLoginKept();
+};
+
+void tst_HostileHomeE2E::fullHomeStartsAndLosesNothing_data() {
+    QTest::addColumn<qint64>("leaveBytes");
+    QTest::newRow("no room") << qint64(0);
+    QTest::newRow("one page left") << qint64(4096);
+    // The control: with room, the same wait sees the announcement recorded.
+    QTest::newRow("room") << qint64(-1);
+}
+
+void tst_HostileHomeE2E::fullHomeStartsAndLosesNothing() {
+    QFETCH(qint64, leaveBytes);
+    // The simulator's request log stays off the small disk.
+    Simulator sim;
+    TestHome home;
+    QString why;
+    const auto disk = TestMount::smallDisk(home.path(), 64 * 1024 * 1024, &why);
+    if (!disk)
+        QSKIP(qPrintable(why));
+    QDir().mkpath(home.temp());
+    const QString ini = home.config() + QStringLiteral("/Quell/VYRN/vyrn.ini");
+    const QString shortcut = home.desktop() + QStringLiteral("/QuellArdenfall.desktop");
+    writeFile(ini, History);
+    writeFile(shortcut, "[Desktop Entry]\nType=Application\nName=QuellArdenfall\n");
+    const QByteArray oldShortcut = readFile(shortcut);
+    if (leaveBytes >= 0)
+        QVERIFY(disk->fill(leaveBytes));
+
+    QVERIFY2(sim.start({QStringLiteral("--auto-enter-ms"), QStringLiteral("300")}),
+             qPrintable(sim.errorString()));
+    sim.pointHostsHere();
+    Launcher launcher;
+    QVERIFY(launcher.process().waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(launcher.showsLoginWindow(sim) || !launcher.running(), 60000);
+    QVERIFY2(launcher.running(), "the launcher ended before its window showed");
+
+    // In the game an announcement shows and is recorded.
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.requests(QStringLiteral("/notice/")).isEmpty(), 60000);
+    const bool recorded = QTest::qWaitFor([&] { return readFile(ini) != History; }, 15000);
+    QVERIFY2(launcher.running(), "the launcher ended in the game");
+    QCOMPARE(recorded, leaveBytes < 0);
+    if (leaveBytes >= 0) {
+        QCOMPARE(readFile(ini), History);
+        QCOMPARE(readFile(shortcut), oldShortcut);
+    }
+    QCOMPARE(emptyOwnFiles(home), QStringList());
+}
+
+void tst_HostileHomeE2E::nonAsciiHomeWithCLocaleKeepsStorageAtHome() {
+    TestHome home;
+    const QString playerHome = home.file(QStringLiteral("玩家"));
+    QDir().mkpath(playerHome);
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "LC_ALL", "LC_CTYPE"})
+        qunsetenv(name);
+    qputenv("HOME", playerHome.toUtf8());
+    qputenv("LANG", "C");
+    // The web engine's storage, lost, lands in the root folder.
+    const auto rootStorage = [] {
+        QStringList found;
+        for (const QString& name : {QStringLiteral("/CURRENT"), QStringLiteral("/LOG")}) {
+            const QFileInfo file(name);
+            if (file.exists())
+                found << name + QLatin1Char(' ') + file.lastModified().toString(Qt::ISODateWithMs);
+        }
+        return found;
+    };
+    const QStringList before = rootStorage();
+
+    Simulator sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    sim.pointHostsHere();
+    Launcher launcher(home.path());
+    QVERIFY(launcher.process().waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(launcher.showsLoginWindow(sim) || !launcher.running(), 60000);
+    QVERIFY(launcher.close());
+
+    const QStringList stored = fileTree(playerHome).filter(QStringLiteral("/CURRENT"));
+    QVERIFY2(!stored.isEmpty(), qPrintable(fileTree(playerHome).join(u' ')));
+    QCOMPARE(rootStorage(), before);
+}
+
+void tst_HostileHomeE2E::damagedCookiesAreSetAsideAndTheNextLoginKept_data() {
+    QTest::addColumn<QString>("damage");
+    // The control: an intact database keeps the login as it is.
+    QTest::newRow("intact") << QStringLiteral("none");
+    QTest::newRow("cut in half") << QStringLiteral("cut");
+    QTest::newRow("overwritten") << QStringLiteral("overwrite");
+}
+
+void tst_HostileHomeE2E::damagedCookiesAreSetAsideAndTheNextLoginKept() {
+    QFETCH(QString, damage);
+    TestHome home;
+    Simulator sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    sim.pointHostsHere();
+    const QString cookies = profileFolder(home) + QStringLiteral("/Cookies");
+
+    // A first start leaves a real cookie database, which is then damaged.
+    {
+        Launcher first;
+        QTRY_VERIFY_WITH_TIMEOUT(first.checkedForUpdate(sim, 1), 60000);
+        QVERIFY(first.close());
+    }
+    QByteArray damaged = readFile(cookies);
+    QVERIFY(damaged.size() > 4096);
+    if (damage == QLatin1String("cut"))
+        damaged = damaged.left(damaged.size() / 2);
+    else if (damage == QLatin1String("overwrite"))
+        damaged.fill('\x5a');
+    writeFile(cookies, damaged);
+    QVERIFY(QFile::resize(cookies, damaged.size()));
+
+    // The next start logs in afresh; the one after it comes with that login.
+    for (int start = 0; start < 2; ++start) {
+        Launcher launcher;
+        QTRY_VERIFY_WITH_TIMEOUT(sim.requests(QStringLiteral("/gameQuell/")).size() == start + 2 &&
+                                     launcher.showsLoginWindow(sim),
+                                 60000);
+        QVERIFY(launcher.close());
+    }
+    const QByteArray cookie = sim.requests(QStringLiteral("/gameQuell/")).last().header("Cookie");
+    QVERIFY2(cookie.contains("quell_sid="), cookie.constData());
+
+    const QString kept = profileFolder(home) + QStringLiteral(".damaged-") +
+                         QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("/Cookies");
+    if (damage == QLatin1String("none"))
+        QVERIFY(!QFileInfo::exists(kept));
+    else
+        QCOMPARE(readFile(kept), damaged);
+}
+
+QTEST_GUILESS_MAIN(tst_HostileHomeE2E)
+#include "tst_HostileHomeE2E.moc"
