@@ -7,6 +7,7 @@
 #include "launcher/StartupSteps.h"
 #include "launcher/uFormBack.h"
 #include "platform/PageRecovery.h"
+#include "platform/SiteRetry.h"
 #include "platform/WebView.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ void TFormLogin::AdoptLoginPage() {
     browser->setPage(browserPage);
     platform::applyBrowserOptions(browser, LoginBrowserOptions);
     new platform::PageRecovery(browser);
+    new platform::SiteRetry(browser);
     if (std::exchange(EnterGamePending, false))
         QMetaObject::invokeMethod(this, &TFormLogin::EnterGame, Qt::QueuedConnection);
 }

@@ -46,7 +46,7 @@ Simulator::~Simulator() {
     }
 }
 
-bool Simulator::start(const QStringList& arguments, int timeoutMs) {
+bool Simulator::start(const QStringList& arguments, int timeoutMs, quint16 port) {
     stop();
     m_error.clear();
     if (!m_dir.isValid()) {
@@ -55,7 +55,7 @@ bool Simulator::start(const QStringList& arguments, int timeoutMs) {
     }
     QFile::remove(logPath());
     m_process.setProgram(QStringLiteral(QUELL_BUILD_DIR "/tools/operator-sim/operator-sim"));
-    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+    m_process.setArguments(QStringList{QStringLiteral("--port"), QString::number(port),
                                        QStringLiteral("--log"), logPath()} +
                            arguments);
     m_process.start();

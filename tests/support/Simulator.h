@@ -33,8 +33,9 @@ public:
 
     // Starts it with the flags of tools/operator-sim/README.md (not --port or --log) and waits
     // for it to listen, with an empty request log. False with errorString() when it does not
-    // listen within the time.
-    bool start(const QStringList& arguments = {}, int timeoutMs = 10000);
+    // listen within the time. `port` 0 picks a free one; another one brings a stopped
+    // simulator back where it was.
+    bool start(const QStringList& arguments = {}, int timeoutMs = 10000, quint16 port = 0);
     void stop();
     QString errorString() const { return m_error; }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+class QLabel;
+class QTimer;
+class QWebEngineLoadingInfo;
+class QWebEngineView;
+class QWidget;
+
+namespace platform {
+
+// The pauses between attempts to reach a site that is down: each one twice the last, up to a
+// ceiling, until the site answers.
+class RetryPauses {
+public:
+    static constexpr int DefaultFirstMs = 2000;
+    static constexpr int DefaultLongestMs = 60000;
+
+    explicit RetryPauses(int firstMs = DefaultFirstMs, int longestMs = DefaultLongestMs);
+
+    // The pause before the next attempt.
+    int next();
+    // The site answered: the next failure starts again with the first pause.
+    void reset();
+
+private:
+    int m_firstMs;
+    int m_longestMs;
+    int m_nextMs;
+};
+
+// While the site of the page in `view` cannot be reached, covers the page area with the
+// program's own message and a retry button instead of the engine's error page, and tries again
+// by itself after growing pauses (at once when the system reports the network back). F5 and
+// Ctrl+R in the view's window reload the page. Attach after the view's page is set; goes with
+// the view.
+class SiteRetry : public QObject {
+    Q_OBJECT
+public:
+    explicit SiteRetry(QWebEngineView* view, RetryPauses pauses = RetryPauses());
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void retry();
+    void reload();
+    void networkChanged();
+
+    QWebEngineView* const m_view;
+    RetryPauses m_pauses;
+    QTimer* const m_timer;
+    QWidget* const m_cover;
+    QUrl m_failedUrl;
+};
+
+} // namespace platform

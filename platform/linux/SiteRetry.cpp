@@ -1,0 +1,124 @@
+#include "platform/SiteRetry.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QNetworkInformation>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The connection or the name lookup failed: the site is down or the network is. An answer of
+// the site, an error page included, is its own to show.
+bool isUnreachable(const QWebEngineLoadingInfo& info) {
+    return info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+           (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain ||
+            info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain);
+}
+
+} // namespace
+
+RetryPauses::RetryPauses(int firstMs, int longestMs)
+    : m_firstMs(firstMs)
+    , m_longestMs(longestMs)
+    , m_nextMs(firstMs) {}
+
+int RetryPauses::next() {
+    const int pause = m_nextMs;
+    m_nextMs = std::min(m_longestMs, m_nextMs * 2);
+    return pause;
+}
+
+void RetryPauses::reset() {
+    m_nextMs = m_firstMs;
+}
+
+SiteRetry::SiteRetry(QWebEngineView* view, RetryPauses pauses)
+    : QObject(view)
+    , m_view(view)
+    , m_pauses(pauses)
+    , m_timer(new QTimer(this))
+    , m_cover(new QWidget(view)) {
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &SiteRetry::retry);
+
+    QPalette palette = m_cover->palette();
+    palette.setColor(QPalette::Window, QColor(24, 18, 36));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_cover->setPalette(palette);
+    m_cover->setAutoFillBackground(true);
+    auto* message = new QLabel(QStringLiteral("无法连接到游戏服务器"), m_cover);
+    message->setObjectName(QStringLiteral("siteRetryMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setAlignment(Qt::AlignCenter);
+    auto* button = new QPushButton(QStringLiteral("重试"), m_cover);
+    auto* layout = new QVBoxLayout(m_cover);
+    layout->addStretch();
+    layout->addWidget(message);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    m_cover->hide();
+    connect(button, &QPushButton::clicked, this, &SiteRetry::retry);
+    view->installEventFilter(this);
+
+    connect(view->page(), &QWebEnginePage::loadingChanged, this, &SiteRetry::loadingChanged);
+    // Whole window: the keyboard may be anywhere in it, also on the cover's button.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)})
+        connect(new QShortcut(keys, view), &QShortcut::activated, this, &SiteRetry::reload);
+
+    // Where the system reports the network's state (not everywhere), its return retries at once.
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                &SiteRetry::networkChanged);
+}
+
+bool SiteRetry::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::Resize)
+        m_cover->setGeometry(m_view->rect());
+    return false;
+}
+
+void SiteRetry::loadingChanged(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        m_timer->stop();
+        m_pauses.reset();
+        m_cover->hide();
+        return;
+    }
+    if (!isUnreachable(info))
+        return;
+    m_failedUrl = info.url();
+    m_cover->setGeometry(m_view->rect());
+    m_cover->raise();
+    m_cover->show();
+    m_timer->start(m_pauses.next());
+}
+
+void SiteRetry::retry() {
+    m_timer->stop();
+    m_view->page()->load(m_failedUrl);
+}
+
+void SiteRetry::reload() {
+    if (m_cover->isVisible())
+        retry();
+    else
+        m_view->page()->triggerAction(QWebEnginePage::Reload);
+}
+
+void SiteRetry::networkChanged() {
+    if (m_cover->isVisible() && QNetworkInformation::instance()->reachability() ==
+                                    QNetworkInformation::Reachability::Online)
+        retry();
+}
+
+} // namespace platform
