@@ -156,13 +156,16 @@ struct TUpdateCheck {
     std::function<void()> ReleasePopupManager;
     std::function<bool(const QString&, const QStringList&)> StartProcess;
     std::function<void()> EndLauncher; // closes the login window and ends the application
+    // Where a version that failed verification is remembered for the day; empty: nowhere.
+    QString RejectedFile;
 };
 
 enum class TUpdateOutcome {
     UpToDate,       // nothing newer on the server
     NoVersionFile,  // the version file could not be fetched: nothing shown
     DownloadFailed, // the executable could not be fetched: the message was shown
-    Rejected,       // the download failed verification and was deleted
+    Rejected,       // the download failed verification and was deleted: the player was told
+    RejectedToday,  // that version was rejected earlier today: nothing fetched or shown
     Started,        // the new process was started and the launcher asked to end
 };
 

@@ -4,12 +4,12 @@
 #include "common/uPublicUnit.h"
 #include "platform/Folders.h"
 #include "platform/Shell.h"
+#include "platform/WholeFile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -34,13 +34,13 @@ bool sameContent(const QString& source, const QString& target) {
     return true;
 }
 
-// Copies through a temporary file beside `target` that is renamed over it once complete, so
-// `target` is always either the old or the whole new file.
+// Copies through a temporary file beside `target` that is renamed over it once complete and on
+// the disk, so `target` is always either the old or the whole new file.
 void copyReplacing(const QString& source, const QString& target) {
     QFile in(source);
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
-        !out.setPermissions(in.permissions()))
+    platform::WholeFile out(target);
+    out.setPermissions(in.permissions());
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(CopyChunkSize);

@@ -7,12 +7,13 @@
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "platform/Signature.h"
+#include "platform/WholeFile.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkCookieJar>
-#include <QSaveFile>
 #include <QThread>
 
 #include <stdexcept>
@@ -38,33 +39,29 @@ QList<QPair<QByteArray, QByteArray>> requestHeaders() {
                                  .toStdString());
 }
 
-// Replaces the file with `bytes` in one step; throws when it cannot be written.
-void saveToFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        cannotCreate(path, file.errorString());
-}
-
 // The remote version from the version file's body, through a copy beside the executable read
-// with the profile rules, deleted right after.
+// with the profile rules, deleted right after. Where the copy cannot be written (a read-only or
+// full disk) the body is read as it is: the copy is no concern of the player's.
 QString remoteVersion(const QString& exeName, const QByteArray& body) {
     const QString copy = exeName + QLatin1String(".ini");
-    saveToFile(copy, body);
+    if (!platform::writeWholeFile(copy, body).ok)
+        return platform::profileValue(body, QStringLiteral("version"),
+                                      QStringLiteral("currentversion"));
     const QString version = platform::readProfileString(copy, QStringLiteral("version"),
                                                         QStringLiteral("currentversion"));
     QFile::remove(copy);
     return version;
 }
 
+enum class TDownload { Done, NetworkFailed, DiskFull };
+
 // Streams the executable into `target` through a temporary file; `target` appears only when
-// the whole body has arrived, and then as an executable file. False when the download failed;
-// throws when `target` cannot be created at all.
-bool download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const QString& target) {
-    QSaveFile file(target);
-    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions))
+// the whole body has arrived and is on the disk, and then as an executable file. Throws when
+// `target` cannot be created at all.
+TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const QString& target) {
+    platform::WholeFile file(target);
+    file.setPermissions(platform::ExecutablePermissions);
+    if (!file.open(QIODevice::WriteOnly))
         cannotCreate(target, file.errorString());
     platform::HttpRequest request;
     request.url = UpdateExecutableUrl(check.DownloadHost);
@@ -74,7 +71,40 @@ bool download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const QStri
     request.maxBytes = check.Limits.DownloadMaxBytes;
     request.sink = &file;
     request.cookieJar = &cookies;
-    return platform::httpGet(request).ok && file.commit();
+    if (platform::httpGet(request).ok && file.commit())
+        return TDownload::Done;
+    switch (file.failure()) {
+    case platform::WriteFailure::None:
+        return TDownload::NetworkFailed;
+    case platform::WriteFailure::DiskFull:
+        return TDownload::DiskFull;
+    default:
+        cannotCreate(target, file.errorString());
+    }
+}
+
+// A version whose download failed verification is not fetched again on the same day: the
+// server would most likely hand out the same file.
+QString today() {
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+bool wasRejectedToday(const TUpdateCheck& check, const QString& version) {
+    if (check.RejectedFile.isEmpty())
+        return false;
+    QFile file(check.RejectedFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.read(1024).split('\n');
+    return lines.size() >= 2 && QString::fromUtf8(lines[0]) == version &&
+           QString::fromUtf8(lines[1]) == today();
+}
+
+void rememberRejected(const TUpdateCheck& check, const QString& version) {
+    if (check.RejectedFile.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(check.RejectedFile).absolutePath());
+    platform::writeWholeFile(check.RejectedFile, version.toUtf8() + '\n' + today().toUtf8() + '\n');
 }
 
 auto versionKey(const platform::FileVersion& v) {
@@ -119,12 +149,21 @@ TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
     if (!IsNewerVersion(check.LocalVersion, remote))
         return TUpdateOutcome::UpToDate;
 
+    if (wasRejectedToday(check, remote))
+        return TUpdateOutcome::RejectedToday;
+
     check.ShowMessage(QStringLiteral("检测到最新版本") + remote +
                       QStringLiteral("，正在为您更新，请稍候！"));
     check.ReleasePopupManager();
 
     const QString update = check.ExeName + UpdateSuffix;
-    if (!download(check, cookies, update)) {
+    switch (download(check, cookies, update)) {
+    case TDownload::Done:
+        break;
+    case TDownload::DiskFull:
+        check.ShowMessage(QStringLiteral("磁盘空间不足，无法下载更新！"));
+        return TUpdateOutcome::DownloadFailed;
+    case TDownload::NetworkFailed:
         check.ShowMessage(QStringLiteral("网络出错!"));
         return TUpdateOutcome::DownloadFailed;
     }
@@ -132,6 +171,8 @@ TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
     // under a newer version number would otherwise be installed again on every start.
     if (!IsTrustedUpdate(check.ExeName, update)) {
         QFile::remove(update);
+        rememberRejected(check, remote);
+        check.ShowMessage(QStringLiteral("更新文件未能通过校验，本次未更新。"));
         return TUpdateOutcome::Rejected;
     }
 

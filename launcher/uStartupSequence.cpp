@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QThread>
 #include <QWebEngineView>
 
@@ -40,6 +41,8 @@ TUpdateCheck LauncherUpdateCheck() {
             FormBack->ReleasePopupManager();
     };
     check.StartProcess = platform::startDetached;
+    check.RejectedFile = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                         QStringLiteral("/rejected-update");
     check.EndLauncher = [] {
         // A login window still open ends the application as its own close does.
         if (FormLogin)

@@ -93,6 +93,13 @@ bool WholeFile::open(OpenMode mode) {
         return false;
     }
     m_failure = WriteFailure::None;
+    // Nothing but a file or a link is replaced: found out now, not after all was written.
+    struct stat target {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &target) == 0 && !S_ISREG(target.st_mode) &&
+        !S_ISLNK(target.st_mode)) {
+        fail(S_ISDIR(target.st_mode) ? EISDIR : EEXIST, QStringLiteral("Cannot replace"));
+        return false;
+    }
     // Created with the usual mode for new files (the umask applies); never an existing file.
     int error = EEXIST;
     for (int attempt = 0; attempt < NameAttempts && error == EEXIST; ++attempt) {

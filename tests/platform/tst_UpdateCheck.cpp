@@ -4,6 +4,7 @@
 #include "platform/Signature.h"
 
 #include "tests/support/Simulator.h"
+#include "tests/support/TestMount.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,8 +89,11 @@ private slots:
     void downloadOutcomes_data();
     void downloadOutcomes();
     void nonIntegerPartEndsWithError();
-    void unwritableFileEndsWithError_data();
-    void unwritableFileEndsWithError();
+    void unwritableUpdateEndsWithError();
+    void versionCopyThatCannotBeWrittenIsNoError_data();
+    void versionCopyThatCannotBeWrittenIsNoError();
+    void fullDiskDuringDownloadSaysSo();
+    void rejectedVersionIsNotFetchedAgainToday();
 
 private:
     QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
@@ -299,6 +303,8 @@ void tst_UpdateCheck::downloadOutcomes() {
     QStringList messages{QStringLiteral("检测到最新版本1.5.0.0，正在为您更新，请稍候！")};
     if (outcome == TUpdateOutcome::DownloadFailed)
         messages << QStringLiteral("网络出错!");
+    if (outcome == TUpdateOutcome::Rejected)
+        messages << QStringLiteral("更新文件未能通过校验，本次未更新。");
     QCOMPARE(effects.messages, messages);
     QCOMPARE(EndsCreationSequence(outcome), outcome == TUpdateOutcome::DownloadFailed);
     QCOMPARE(effects.releases, 1);
@@ -323,20 +329,11 @@ void tst_UpdateCheck::nonIntegerPartEndsWithError() {
     QVERIFY(!QFile::exists(m_exe + QStringLiteral(".ini")));
 }
 
-void tst_UpdateCheck::unwritableFileEndsWithError_data() {
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<int>("messages");
-    QTest::newRow("version file copy") << QStringLiteral(".ini") << 0;
-    QTest::newRow("downloaded update") << QStringLiteral("_update.exe") << 1;
-}
-
-void tst_UpdateCheck::unwritableFileEndsWithError() {
-    QFETCH(QString, suffix);
-    QFETCH(int, messages);
+void tst_UpdateCheck::unwritableUpdateEndsWithError() {
     Simulator sim;
     QVERIFY(sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.0"),
                        QStringLiteral("--update-file"), fixture(QStringLiteral("newer"))}));
-    const QString blocked = m_exe + suffix;
+    const QString blocked = m_exe + QStringLiteral("_update.exe");
     QVERIFY(QDir().mkpath(blocked));
     Effects effects;
     try {
@@ -346,10 +343,108 @@ void tst_UpdateCheck::unwritableFileEndsWithError() {
         QVERIFY2(QString::fromUtf8(error.what()).contains(blocked), error.what());
     }
     QVERIFY(QDir(blocked).removeRecursively());
-    QCOMPARE(effects.messages.size(), messages);
+    QCOMPARE(effects.messages.size(), 1);
     QVERIFY(effects.starts.isEmpty());
     QCOMPARE(QDir(QFileInfo(m_exe).absolutePath()).entryList(QDir::Files | QDir::Hidden),
              QStringList(QStringLiteral("vyrn.exe")));
+}
+
+void tst_UpdateCheck::versionCopyThatCannotBeWrittenIsNoError_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("name taken by a folder") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void tst_UpdateCheck::versionCopyThatCannotBeWrittenIsNoError() {
+    QFETCH(bool, readOnly);
+    Simulator sim;
+    QVERIFY(sim.start({QStringLiteral("--current-version"), QStringLiteral("1.4.0.0")}));
+    const QString folder = QFileInfo(m_exe).absolutePath();
+    const QString blocked = m_exe + QStringLiteral(".ini");
+    std::unique_ptr<TestMount> mount;
+    if (readOnly) {
+        QString why;
+        mount = TestMount::readOnly(folder, &why);
+        if (!mount)
+            QSKIP(qPrintable(why));
+    } else {
+        QVERIFY(QDir().mkpath(blocked));
+    }
+    Effects effects;
+    QCOMPARE(CheckForUpdate(check(sim, effects)), TUpdateOutcome::UpToDate);
+    QVERIFY(effects.messages.isEmpty());
+    mount.reset();
+    QVERIFY(!readOnly || !QFileInfo::exists(blocked));
+    QDir(blocked).removeRecursively();
+
+    // The version read from the body all the same: a newer one is offered.
+    QVERIFY(sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.0")}));
+    if (readOnly) {
+        QString why;
+        mount = TestMount::readOnly(folder, &why);
+        QVERIFY(mount);
+    } else {
+        QVERIFY(QDir().mkpath(blocked));
+    }
+    Effects newer;
+    try {
+        CheckForUpdate(check(sim, newer));
+    } catch (const std::runtime_error&) {
+        QVERIFY(readOnly); // the update itself cannot be saved there
+    }
+    mount.reset();
+    QDir(blocked).removeRecursively();
+    QCOMPARE(newer.messages.value(0),
+             QStringLiteral("检测到最新版本1.5.0.0，正在为您更新，请稍候！"));
+}
+
+void tst_UpdateCheck::fullDiskDuringDownloadSaysSo() {
+    Simulator sim;
+    QVERIFY(sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.0"),
+                       QStringLiteral("--update-file"), fixture(QStringLiteral("newer"))}));
+    const QString folder = QFileInfo(m_exe).absolutePath() + QStringLiteral("/small disk");
+    QString why;
+    const auto disk = TestMount::smallDisk(folder, 1024 * 1024, &why);
+    if (!disk)
+        QSKIP(qPrintable(why));
+    m_exe = folder + QStringLiteral("/vyrn.exe");
+    writeAll(m_exe, readAll(fixture(QStringLiteral("running"))));
+    const QByteArray running = readAll(m_exe);
+    QVERIFY(disk->fill(4096));
+
+    Effects effects;
+    QCOMPARE(CheckForUpdate(check(sim, effects)), TUpdateOutcome::DownloadFailed);
+    QCOMPARE(effects.messages.value(1), QStringLiteral("磁盘空间不足，无法下载更新！"));
+    QCOMPARE(readAll(m_exe), running);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral(".filler"), QStringLiteral("vyrn.exe")}));
+}
+
+void tst_UpdateCheck::rejectedVersionIsNotFetchedAgainToday() {
+    Simulator sim;
+    QVERIFY(
+        sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.0"),
+                   QStringLiteral("--update-file"), fixture(QStringLiteral("newer-unsigned"))}));
+    Effects effects;
+    TUpdateCheck settings = check(sim, effects);
+    settings.RejectedFile = m_dir.filePath(QStringLiteral("cache/rejected-update"));
+    QFile::remove(settings.RejectedFile);
+
+    QCOMPARE(CheckForUpdate(settings), TUpdateOutcome::Rejected);
+    QCOMPARE(effects.messages.size(), 2);
+    QCOMPARE(CheckForUpdate(settings), TUpdateOutcome::RejectedToday);
+    QCOMPARE(effects.messages.size(), 2);
+    QCOMPARE(effects.releases, 1);
+    // The version file twice, the update once.
+    QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 3);
+
+    // Another version is fetched.
+    QVERIFY(
+        sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.1"),
+                   QStringLiteral("--update-file"), fixture(QStringLiteral("newer-unsigned"))}));
+    settings.DownloadHost = sim.hostPort();
+    QCOMPARE(CheckForUpdate(settings), TUpdateOutcome::Rejected);
+    QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_UpdateCheck)
