@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QUrl>
 
-class QLabel;
 class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
@@ -49,11 +48,13 @@ private:
     void retry();
     void reload();
     void networkChanged();
+    QWidget* cover();
+    bool isCovered() const;
 
     QWebEngineView* const m_view;
     RetryPauses m_pauses;
     QTimer* const m_timer;
-    QWidget* const m_cover;
+    QWidget* m_cover = nullptr;
     QUrl m_failedUrl;
 };
 

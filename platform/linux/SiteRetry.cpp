@@ -46,28 +46,9 @@ SiteRetry::SiteRetry(QWebEngineView* view, RetryPauses pauses)
     : QObject(view)
     , m_view(view)
     , m_pauses(pauses)
-    , m_timer(new QTimer(this))
-    , m_cover(new QWidget(view)) {
+    , m_timer(new QTimer(this)) {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &SiteRetry::retry);
-
-    QPalette palette = m_cover->palette();
-    palette.setColor(QPalette::Window, QColor(24, 18, 36));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    m_cover->setPalette(palette);
-    m_cover->setAutoFillBackground(true);
-    auto* message = new QLabel(QStringLiteral("无法连接到游戏服务器"), m_cover);
-    message->setObjectName(QStringLiteral("siteRetryMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setAlignment(Qt::AlignCenter);
-    auto* button = new QPushButton(QStringLiteral("重试"), m_cover);
-    auto* layout = new QVBoxLayout(m_cover);
-    layout->addStretch();
-    layout->addWidget(message);
-    layout->addWidget(button, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    m_cover->hide();
-    connect(button, &QPushButton::clicked, this, &SiteRetry::retry);
     view->installEventFilter(this);
 
     connect(view->page(), &QWebEnginePage::loadingChanged, this, &SiteRetry::loadingChanged);
@@ -81,8 +62,35 @@ SiteRetry::SiteRetry(QWebEngineView* view, RetryPauses pauses)
                 &SiteRetry::networkChanged);
 }
 
+// Made the first time the site cannot be reached: most runs never need it.
+QWidget* SiteRetry::cover() {
+    if (m_cover)
+        return m_cover;
+    m_cover = new QWidget(m_view);
+    QPalette palette = m_cover->palette();
+    palette.setColor(QPalette::Window, QColor(24, 18, 36));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_cover->setPalette(palette);
+    m_cover->setAutoFillBackground(true);
+    auto* message = new QLabel(QStringLiteral("无法连接到游戏服务器"), m_cover);
+    message->setTextFormat(Qt::PlainText);
+    message->setAlignment(Qt::AlignCenter);
+    auto* button = new QPushButton(QStringLiteral("重试"), m_cover);
+    auto* layout = new QVBoxLayout(m_cover);
+    layout->addStretch();
+    layout->addWidget(message);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    connect(button, &QPushButton::clicked, this, &SiteRetry::retry);
+    return m_cover;
+}
+
+bool SiteRetry::isCovered() const {
+    return m_cover && m_cover->isVisible();
+}
+
 bool SiteRetry::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && event->type() == QEvent::Resize)
+    if (m_cover && watched == m_view && event->type() == QEvent::Resize)
         m_cover->setGeometry(m_view->rect());
     return false;
 }
@@ -91,13 +99,14 @@ void SiteRetry::loadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         m_timer->stop();
         m_pauses.reset();
-        m_cover->hide();
+        if (m_cover)
+            m_cover->hide();
         return;
     }
     if (!isUnreachable(info))
         return;
     m_failedUrl = info.url();
-    m_cover->setGeometry(m_view->rect());
+    cover()->setGeometry(m_view->rect());
     m_cover->raise();
     m_cover->show();
     m_timer->start(m_pauses.next());
@@ -109,15 +118,15 @@ void SiteRetry::retry() {
 }
 
 void SiteRetry::reload() {
-    if (m_cover->isVisible())
+    if (isCovered())
         retry();
     else
         m_view->page()->triggerAction(QWebEnginePage::Reload);
 }
 
 void SiteRetry::networkChanged() {
-    if (m_cover->isVisible() && QNetworkInformation::instance()->reachability() ==
-                                    QNetworkInformation::Reachability::Online)
+    if (isCovered() && QNetworkInformation::instance()->reachability() ==
+                           QNetworkInformation::Reachability::Online)
         retry();
 }
 
