@@ -6,6 +6,7 @@
 // late its once-a-second request left.
 #include "bench/common/LauncherEnvironment.h"
 #include "bench/common/ProcessTree.h"
+#include "bench/common/ProgramOptions.h"
 #include "bench/common/SimulatorProcess.h"
 
 #include <QCommandLineParser>
@@ -316,27 +317,15 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("s"), QStringLiteral("60"));
     const QCommandLineOption minimised(
         QStringLiteral("minimised-s"),
-        QStringLiteral("seconds minimised in part two (past the engine's five-minute step by "
-                       "default); 0 leaves part two out"),
+        QStringLiteral("seconds minimised in the second phase (past the engine's five-minute step "
+                       "by default); 0 leaves the second phase out"),
         QStringLiteral("s"), QStringLiteral("360"));
     const QCommandLineOption opengl(
         QStringLiteral("with-opengl"),
         QStringLiteral("also the launcher with the OpenGL scene graph forced (QSG_RHI_BACKEND)"));
-    const QCommandLineOption launcher(QStringLiteral("launcher"), QStringLiteral("launcher"),
-                                      QStringLiteral("path"), build + QStringLiteral("/vyrn.exe"));
-    const QCommandLineOption minimal(
-        QStringLiteral("minimal"), QStringLiteral("bare web view program"), QStringLiteral("path"),
-        build + QStringLiteral("/bench/minimal-window"));
-    const QCommandLineOption chromium(
-        QStringLiteral("chromium"),
-        QStringLiteral("chromium to compare with; left out when not installed "
-                       "(bench/startup/install-chromium)"),
-        QStringLiteral("path"), QStringLiteral("/usr/bin/chromium"));
-    const QCommandLineOption simulatorPath(
-        QStringLiteral("simulator"), QStringLiteral("operator simulator"), QStringLiteral("path"),
-        build + QStringLiteral("/tools/operator-sim/operator-sim"));
-    parser.addOptions({runs, pages, settle, window, minimised, opengl, launcher, minimal, chromium,
-                       simulatorPath});
+    const ProgramOptions compared = MakeProgramOptions(build);
+    parser.addOptions({runs, pages, settle, window, minimised, opengl, compared.launcher,
+                       compared.minimal, compared.chromium, compared.simulator});
     parser.process(app);
     const int runCount = std::max(1, parser.value(runs).toInt());
     const qint64 settleMs = std::max(0, parser.value(settle).toInt()) * 1000LL;
@@ -349,20 +338,20 @@ int main(int argc, char* argv[]) {
 
     Program launcherProgram;
     launcherProgram.name = QStringLiteral("launcher");
-    launcherProgram.path = parser.value(launcher);
+    launcherProgram.path = parser.value(compared.launcher);
     launcherProgram.entersThroughLogin = true;
     Program openglLauncher;
     openglLauncher.name = QStringLiteral("launcher, OpenGL");
-    openglLauncher.path = parser.value(launcher);
+    openglLauncher.path = parser.value(compared.launcher);
     openglLauncher.entersThroughLogin = true;
     openglLauncher.environment << QStringLiteral("QSG_RHI_BACKEND=opengl");
     Program bare;
     bare.name = QStringLiteral("bare web view");
-    bare.path = parser.value(minimal);
+    bare.path = parser.value(compared.minimal);
     bare.arguments << QStringLiteral("--maximised");
     Program browser;
     browser.name = QStringLiteral("chromium --app");
-    browser.path = parser.value(chromium);
+    browser.path = parser.value(compared.chromium);
     browser.freshProfile = true;
     browser.urlPrefix = QStringLiteral("--app=");
     // The machine's network is closed: nothing but the page is fetched.
@@ -386,7 +375,7 @@ int main(int argc, char* argv[]) {
 
     for (const QString& page : parser.value(pages).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         Servers servers;
-        if (!servers.start(parser.value(simulatorPath), page)) {
+        if (!servers.start(parser.value(compared.simulator), page)) {
             err << "the simulator did not start" << Qt::endl;
             return 1;
         }
@@ -436,7 +425,7 @@ int main(int argc, char* argv[]) {
     if (minimisedMs == 0)
         return 0;
     Servers servers;
-    if (!servers.start(parser.value(simulatorPath), QStringLiteral("game"))) {
+    if (!servers.start(parser.value(compared.simulator), QStringLiteral("game"))) {
         err << "the simulator did not start" << Qt::endl;
         return 1;
     }

@@ -5,6 +5,7 @@
 // is on the screen while the download server or the game site hangs, drips or refuses.
 #include "bench/common/LauncherEnvironment.h"
 #include "bench/common/ProcessTree.h"
+#include "bench/common/ProgramOptions.h"
 #include "bench/common/SimulatorProcess.h"
 #include "bench/startup/BeaconFront.h"
 #include "bench/startup/WindowWatch.h"
@@ -207,19 +208,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption settle(QStringLiteral("settle-ms"),
                                     QStringLiteral("memory sampling after the page showed"),
                                     QStringLiteral("ms"), QStringLiteral("1500"));
-    const QCommandLineOption launcher(QStringLiteral("launcher"), QStringLiteral("launcher"),
-                                      QStringLiteral("path"), build + QStringLiteral("/vyrn.exe"));
-    const QCommandLineOption minimal(
-        QStringLiteral("minimal"), QStringLiteral("bare web view program"), QStringLiteral("path"),
-        build + QStringLiteral("/bench/minimal-window"));
-    const QCommandLineOption chromium(
-        QStringLiteral("chromium"),
-        QStringLiteral("chromium to compare with; left out when not installed "
-                       "(bench/startup/install-chromium)"),
-        QStringLiteral("path"), QStringLiteral("/usr/bin/chromium"));
-    const QCommandLineOption simulatorPath(
-        QStringLiteral("simulator"), QStringLiteral("operator simulator"), QStringLiteral("path"),
-        build + QStringLiteral("/tools/operator-sim/operator-sim"));
+    const ProgramOptions compared = MakeProgramOptions(build);
     const QCommandLineOption simulatorArguments(
         QStringLiteral("simulator-args"),
         QStringLiteral("further simulator flags, separated by spaces (e.g. a route delay)"),
@@ -231,8 +220,9 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("leave out the misbehaving servers"));
     const QCommandLineOption faultsOnly(QStringLiteral("faults-only"),
                                         QStringLiteral("only the misbehaving servers"));
-    parser.addOptions({runs, settle, launcher, minimal, chromium, simulatorPath, simulatorArguments,
-                       persistentFloor, pageOnly, faultsOnly});
+    parser.addOptions({runs, settle, compared.launcher, compared.minimal, compared.chromium,
+                       compared.simulator, simulatorArguments, persistentFloor, pageOnly,
+                       faultsOnly});
     parser.process(app);
     const int runCount = std::max(1, parser.value(runs).toInt());
     const int settleMs = std::max(0, parser.value(settle).toInt());
@@ -249,13 +239,13 @@ int main(int argc, char* argv[]) {
     if (!parser.isSet(faultsOnly)) {
         Servers servers;
         const Scenario normal;
-        if (!servers.start(parser.value(simulatorPath), extraSimulatorArguments, normal, err))
+        if (!servers.start(parser.value(compared.simulator), extraSimulatorArguments, normal, err))
             return 1;
         const QString loginPage = QStringLiteral("http://%1/gameQuell/").arg(servers.hostPort());
 
         QList<Program*> programs;
         // Another --launcher compares builds.
-        const QStringList launcherPaths = parser.values(launcher);
+        const QStringList launcherPaths = parser.values(compared.launcher);
         std::vector<std::unique_ptr<Program>> launchers;
         for (const QString& path : launcherPaths) {
             launchers.push_back(std::make_unique<Program>());
@@ -269,14 +259,14 @@ int main(int argc, char* argv[]) {
         }
         Program bare;
         bare.name = QStringLiteral("bare web view");
-        bare.path = parser.value(minimal);
+        bare.path = parser.value(compared.minimal);
         if (parser.isSet(persistentFloor))
             bare.arguments << QStringLiteral("--persistent-profile");
         bare.arguments << loginPage;
         programs << &bare;
         Program browser;
         browser.name = QStringLiteral("chromium --app");
-        browser.path = parser.value(chromium);
+        browser.path = parser.value(compared.chromium);
         browser.freshProfile = true;
         // The machine's network is closed: nothing but the page is fetched.
         browser.arguments << QStringLiteral("--no-first-run")
@@ -369,13 +359,13 @@ int main(int argc, char* argv[]) {
     };
     Program launcherProgram;
     launcherProgram.name = QStringLiteral("launcher");
-    launcherProgram.path = parser.value(launcher);
+    launcherProgram.path = parser.value(compared.launcher);
     QList<QList<qint64>> firstWindow(scenarios.size());
     std::vector<std::unique_ptr<Servers>> servers;
     for (const Scenario& scenario : scenarios) {
         servers.push_back(std::make_unique<Servers>());
-        if (!servers.back()->start(parser.value(simulatorPath), extraSimulatorArguments, scenario,
-                                   err))
+        if (!servers.back()->start(parser.value(compared.simulator), extraSimulatorArguments,
+                                   scenario, err))
             return 1;
     }
     // Interleaved like the page runs: one start of each scenario per round.
