@@ -55,17 +55,17 @@ SiteRetry::SiteRetry(QWebEngineView* view, RetryPauses pauses)
     // Whole window: the keyboard may be anywhere in it, also on the cover's button.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)})
         connect(new QShortcut(keys, view), &QShortcut::activated, this, &SiteRetry::reload);
+}
 
+// Made the first time the site cannot be reached: most runs never need it, nor the system's
+// network state that comes with it (a backend to load, off the start's path).
+QWidget* SiteRetry::cover() {
+    if (m_cover)
+        return m_cover;
     // Where the system reports the network's state (not everywhere), its return retries at once.
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                 &SiteRetry::networkChanged);
-}
-
-// Made the first time the site cannot be reached: most runs never need it.
-QWidget* SiteRetry::cover() {
-    if (m_cover)
-        return m_cover;
     m_cover = new QWidget(m_view);
     QPalette palette = m_cover->palette();
     palette.setColor(QPalette::Window, QColor(24, 18, 36));
