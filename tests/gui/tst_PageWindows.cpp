@@ -24,6 +24,21 @@ QList<platform::BrowserWindow*> BrowserWindows() {
     return windows;
 }
 
+// Clicks the element with `id` through the window system once the page shows the pointer over it:
+// on a loaded machine a page can report loaded before it takes input, and a click then is lost.
+bool ClickElement(QWebEngineView* view, const QString& id) {
+    const QPoint centre = ElementCentre(view, id);
+    if (centre.isNull() || !RunXdotool(PointerTo(centre)))
+        return false;
+    const QString hovered =
+        QStringLiteral("document.getElementById('%1').matches(':hover')").arg(id);
+    if (!ScriptResultOnce(
+             view, hovered, [](const QVariant& over) { return over.toBool(); }, 20000)
+             .toBool())
+        return false;
+    return RunXdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
 } // namespace
 
 class TestPageWindows : public QObject {
@@ -97,9 +112,7 @@ void TestPageWindows::pageOpensLoggedInWindow() {
     QFETCH(QString, title);
     QCOMPARE(BrowserWindows().size(), 0);
 
-    const QPoint link = ElementCentre(FormMain->NewFrame->embeddedwb, element);
-    QVERIFY(!link.isNull());
-    QVERIFY(RunXdotool(PointerTo(link) << QStringLiteral("click") << QStringLiteral("1")));
+    QVERIFY(ClickElement(FormMain->NewFrame->embeddedwb, element));
     QTRY_COMPARE_WITH_TIMEOUT(BrowserWindows().size(), 1, 20000);
     QPointer<platform::BrowserWindow> window = BrowserWindows().first();
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), title, 20000);
@@ -131,8 +144,7 @@ void TestPageWindows::pageOpensLoggedInWindow() {
 }
 
 void TestPageWindows::openedWindowOpensFurtherWindows() {
-    const QPoint target = ElementCentre(FormMain->NewFrame->embeddedwb, QStringLiteral("service"));
-    QVERIFY(RunXdotool(PointerTo(target) << QStringLiteral("click") << QStringLiteral("1")));
+    QVERIFY(ClickElement(FormMain->NewFrame->embeddedwb, QStringLiteral("service")));
     QTRY_COMPARE_WITH_TIMEOUT(BrowserWindows().size(), 1, 20000);
     QPointer<platform::BrowserWindow> first = BrowserWindows().first();
     QVERIFY(QTest::qWaitForWindowExposed(first));
@@ -145,8 +157,7 @@ void TestPageWindows::openedWindowOpensFurtherWindows() {
     QCOMPARE(BrowserWindows().size(), 1);
     QCOMPARE(LastRequest(QStringLiteral("/index.php?gid=1698")).target, QString());
     auto* firstView = first->findChild<QWebEngineView*>();
-    QVERIFY(RunXdotool(PointerTo(ElementCentre(firstView, QStringLiteral("news")))
-                       << QStringLiteral("click") << QStringLiteral("1")));
+    QVERIFY(ClickElement(firstView, QStringLiteral("news")));
     QTRY_COMPARE_WITH_TIMEOUT(BrowserWindows().size(), 2, 20000);
     QPointer<platform::BrowserWindow> second =
         BrowserWindows().first() == first ? BrowserWindows().last() : BrowserWindows().first();
@@ -165,8 +176,7 @@ void TestPageWindows::ctrlNOpensNothing() {
     QWebEngineView* view = FormMain->NewFrame->embeddedwb;
     FormMain->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(FormMain));
-    QVERIFY(RunXdotool(PointerTo(ElementCentre(view, QStringLiteral("say")))
-                       << QStringLiteral("click") << QStringLiteral("1")));
+    QVERIFY(ClickElement(view, QStringLiteral("say")));
     QTRY_VERIFY(view->isAncestorOf(QApplication::focusWidget()));
     EvaluateScript(view, QStringLiteral("keyLog=[]"));
     const int requestsBefore = m_simulator.requests().size();
