@@ -1,9 +1,8 @@
-#include "tests/support/MessageBoxes.h"
+#include "tests/support/LauncherProcess.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/TestMount.h"
-#include "tests/support/XInput.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,49 +17,14 @@
 
 namespace {
 
-const QString Title = QStringLiteral("QuellArdenfall");
 const QByteArray History = "[History]\nPopupList=100001,100002,100003,100004,100005,100006,"
                            "100007,100008,100009,\n";
 
-// The launcher as the player starts it, with the environment of this process.
-class Launcher {
-public:
-    explicit Launcher(const QString& workingFolder = {}) {
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        if (!workingFolder.isEmpty())
-            m_process.setWorkingDirectory(workingFolder);
-        m_process.start(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), {});
-    }
-    ~Launcher() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    QProcess& process() { return m_process; }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    // The login page was asked for and a window of the program is on the screen.
-    bool showsLoginWindow(const Simulator& sim) const {
-        return !sim.requests(QStringLiteral("/gameQuell/")).isEmpty() &&
-               !VisibleWindows(m_process.processId(), Title).isEmpty();
-    }
-    // Its update check follows the login page's answer, whose cookie it has stored by then.
-    bool checkedForUpdate(const Simulator& sim, int starts) const {
-        return sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size() == starts &&
-               showsLoginWindow(sim);
-    }
-    // Alt+F4 to the window manager, as the player closes it; true when it ended cleanly.
-    bool close() {
-        const QString window = VisibleWindows(m_process.processId(), Title).value(0);
-        XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
-        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
-};
+// Its update check follows the login page's answer, whose cookie it has stored by then.
+bool checkedForUpdate(const LauncherProcess& launcher, const Simulator& sim, int starts) {
+    return sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size() == starts &&
+           launcher.showsLoginWindow(sim);
+}
 
 // Files the launcher writes whole: each one absent or with content.
 QStringList emptyOwnFiles(const TestHome& home) {
@@ -123,8 +87,9 @@ void tst_HostileHomeE2E::fullHomeStartsAndLosesNothing() {
     QVERIFY2(sim.start({QStringLiteral("--auto-enter-ms"), QStringLiteral("300")}),
              qPrintable(sim.errorString()));
     sim.pointHostsHere();
-    Launcher launcher;
-    QVERIFY(launcher.process().waitForStarted(10000));
+    LauncherProcess launcher;
+    launcher.process().setProcessChannelMode(QProcess::ForwardedChannels);
+    QVERIFY(launcher.start());
     QTRY_VERIFY_WITH_TIMEOUT(launcher.showsLoginWindow(sim) || !launcher.running(), 60000);
     QVERIFY2(launcher.running(), "the launcher ended before its window showed");
 
@@ -164,8 +129,10 @@ void tst_HostileHomeE2E::nonAsciiHomeWithCLocaleKeepsStorageAtHome() {
     Simulator sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     sim.pointHostsHere();
-    Launcher launcher(home.path());
-    QVERIFY(launcher.process().waitForStarted(10000));
+    LauncherProcess launcher;
+    launcher.process().setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.process().setWorkingDirectory(home.path());
+    QVERIFY(launcher.start());
     QTRY_VERIFY_WITH_TIMEOUT(launcher.showsLoginWindow(sim) || !launcher.running(), 60000);
     QVERIFY(launcher.close());
 
@@ -192,8 +159,9 @@ void tst_HostileHomeE2E::damagedCookiesAreSetAsideAndTheNextLoginKept() {
 
     // A first start leaves a real cookie database, which is then damaged.
     {
-        Launcher first;
-        QTRY_VERIFY_WITH_TIMEOUT(first.checkedForUpdate(sim, 1), 60000);
+        LauncherProcess first;
+        QVERIFY(first.start());
+        QTRY_VERIFY_WITH_TIMEOUT(checkedForUpdate(first, sim, 1), 60000);
         QVERIFY(first.close());
     }
     QByteArray damaged = readFile(cookies);
@@ -207,7 +175,8 @@ void tst_HostileHomeE2E::damagedCookiesAreSetAsideAndTheNextLoginKept() {
 
     // The next start logs in afresh; the one after it comes with that login.
     for (int start = 0; start < 2; ++start) {
-        Launcher launcher;
+        LauncherProcess launcher;
+        QVERIFY(launcher.start());
         QTRY_VERIFY_WITH_TIMEOUT(sim.requests(QStringLiteral("/gameQuell/")).size() == start + 2 &&
                                      launcher.showsLoginWindow(sim),
                                  60000);

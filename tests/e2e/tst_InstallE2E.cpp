@@ -1,3 +1,5 @@
+#include "tests/support/LauncherLayout.h"
+#include "tests/support/LauncherProcess.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/PidNamespace.h"
 #include "tests/support/Simulator.h"
@@ -15,16 +17,9 @@
 
 namespace {
 
-const QString Title = QStringLiteral("QuellArdenfall");
 const QString DesktopShortcut = QStringLiteral("Desktop/QuellArdenfall.desktop");
 const QString MenuEntry = QStringLiteral(".local/share/applications/QuellArdenfall.desktop");
 const QString Installed = QStringLiteral(".local/share/Quell/vyrn/vyrn.exe");
-
-QString copyOfLauncher(const TestHome& home, const QString& relative) {
-    const QString path = home.file(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return QFile::copy(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), path) ? path : QString();
-}
 
 // The value of `key` in `group` of a desktop entry, as written in the file.
 QString entryValue(const QByteArray& entry, const QString& group, const QString& key) {
@@ -101,8 +96,8 @@ void tst_InstallE2E::startGoesOnWhenTheShortcutCannotBeWritten() {
     writeFile(home.file(DesktopShortcut + QStringLiteral("/keep")));
     const QString name =
         QStringLiteral("vyrn-install-e2e-%1.exe").arg(QCoreApplication::applicationPid());
-    const QString update =
-        copyOfLauncher(home, QStringLiteral("Downloads/") + name + QStringLiteral("_update.exe"));
+    const QString update = CopyOfBuiltLauncher(
+        home.file(QStringLiteral("Downloads/") + name + QStringLiteral("_update.exe")));
     QVERIFY(!update.isEmpty());
 
     QProcess launcher;
@@ -147,7 +142,7 @@ void tst_InstallE2E::installRunUninstallLeavesOnlyTheHistory() {
           QStringLiteral(".local/share/applications"),
           QStringLiteral(".local/share/icons/hicolor")})
         QVERIFY(QDir().mkpath(home.file(folder)));
-    const QString download = copyOfLauncher(home, QStringLiteral("Downloads/vyrn.exe"));
+    const QString download = CopyOfBuiltLauncher(home.file(QStringLiteral("Downloads/vyrn.exe")));
     QVERIFY(!download.isEmpty());
     const QString profile = QStringLiteral(".local/share/QuellArdenfall/QtWebEngine/quell");
     if (profileIsLink) {
@@ -190,7 +185,8 @@ void tst_InstallE2E::installRunUninstallLeavesOnlyTheHistory() {
     const QByteArray menu = readFile(home.file(MenuEntry));
     QCOMPARE(entryValue(menu, QStringLiteral("Desktop Entry"), QStringLiteral("Categories")),
              QStringLiteral("Game;"));
-    QCOMPARE(entryValue(menu, QStringLiteral("Desktop Entry"), QStringLiteral("Icon")), Title);
+    QCOMPARE(entryValue(menu, QStringLiteral("Desktop Entry"), QStringLiteral("Icon")),
+             LauncherTitle);
 
     // The action's command as a desktop starts it: its quoting is the shell's, its only string
     // escape here a doubled backslash.

@@ -1,3 +1,5 @@
+#include "tests/support/LauncherLayout.h"
+#include "tests/support/LauncherProcess.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
@@ -17,8 +19,6 @@
 
 namespace {
 
-const QString Title = QStringLiteral("QuellArdenfall");
-
 // The session cookie a request carried; empty when none.
 QByteArray sessionOf(const SimRequest& request) {
     static const QRegularExpression session(QStringLiteral("(?:^|;\\s*)quell_sid=([^;]+)"));
@@ -30,7 +30,7 @@ QByteArray sessionOf(const SimRequest& request) {
 // game is entered, the game window afterwards.
 QRect mainWindowOf(qint64 pid) {
     QRect largest;
-    for (const QString& window : VisibleWindows(pid, Title)) {
+    for (const QString& window : VisibleWindows(pid, LauncherTitle)) {
         const QString shell =
             XdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         static const QRegularExpression field(QStringLiteral("^(X|Y|WIDTH|HEIGHT)=(-?\\d+)$"),
@@ -71,8 +71,7 @@ void tst_InstancesE2E::twoInstancesKeepTheirOwnLogins() {
     sim.pointHostsHere();
     const QString exe = home.file(QStringLiteral("Downloads/vyrn-instances-e2e-%1.exe")
                                       .arg(QCoreApplication::applicationPid()));
-    QDir().mkpath(QFileInfo(exe).absolutePath());
-    QVERIFY(QFile::copy(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), exe));
+    QVERIFY(!CopyOfBuiltLauncher(exe).isEmpty());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
@@ -103,7 +102,8 @@ void tst_InstancesE2E::twoInstancesKeepTheirOwnLogins() {
 
         // The player closes both launchers (Alt+F4 to the window manager), later one first.
         for (int i = 1; i >= 0; --i) {
-            const QString window = VisibleWindows(instances[i]->processId(), Title).value(0);
+            const QString window =
+                VisibleWindows(instances[i]->processId(), LauncherTitle).value(0);
             XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
             XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
             QVERIFY2(instances[i]->waitForFinished(30000), "a launcher did not end");

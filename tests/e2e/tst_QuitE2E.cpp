@@ -1,6 +1,6 @@
+#include "tests/support/LauncherProcess.h"
+#include "tests/support/LauncherSite.h"
 #include "tests/support/MessageBoxes.h"
-#include "tests/support/Simulator.h"
-#include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
 #include <QElapsedTimer>
@@ -9,7 +9,6 @@
 
 namespace {
 
-const QString Title = QStringLiteral("QuellArdenfall");
 const QString CloseQuestion = QStringLiteral("关闭窗口");
 
 // The widest visible window of `pid` titled `title`: the maximised game window.
@@ -38,17 +37,15 @@ private slots:
 };
 
 void tst_QuitE2E::quitsWhileTheAnnouncementServiceHangs() {
-    const TestHome home;
-    Simulator sim;
-    QVERIFY2(sim.start({QStringLiteral("--auto-enter-ms"), QStringLiteral("300"),
-                        QStringLiteral("--route-hang"), QStringLiteral("/api/")}),
+    LauncherSite site;
+    const Simulator& sim = site.sim;
+    QVERIFY2(site.start({QStringLiteral("--auto-enter-ms"), QStringLiteral("300"),
+                         QStringLiteral("--route-hang"), QStringLiteral("/api/")}),
              qPrintable(sim.errorString()));
-    sim.pointHostsHere();
 
-    QProcess launcher;
-    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
-    launcher.start(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), {});
-    QVERIFY(launcher.waitForStarted(10000));
+    LauncherProcess launcher;
+    launcher.process().setProcessChannelMode(QProcess::ForwardedChannels);
+    QVERIFY(launcher.start());
 
     // In the game, with an announcement poll under way that gets no answer. The first poll
     // comes 5 s after the start, or 50 s later when the game was not entered by then.
@@ -59,27 +56,21 @@ void tst_QuitE2E::quitsWhileTheAnnouncementServiceHangs() {
     // machine the game window may still be settling when the key comes: the player tries again.
     QString question;
     for (int attempt = 0; attempt < 3 && question.isEmpty(); ++attempt) {
-        const QString game = WidestWindow(launcher.processId(), Title);
-        QVERIFY(!game.isEmpty());
-        XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), game});
-        XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
-        question = WaitForWindow(launcher.processId(), CloseQuestion, {}, 10000);
+        const QString window = WidestWindow(launcher.pid(), LauncherTitle);
+        QVERIFY(!window.isEmpty());
+        launcher.closeFromWindowManager(window);
+        question = WaitForDialog(launcher.pid(), CloseQuestion, 10000);
     }
     QVERIFY(!question.isEmpty());
-    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
     QElapsedTimer clock;
     clock.start();
-    XdotoolOutput({QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY(PressDefaultButton(question));
 
     // Well before the poll's own 10 s read time-out, and cleanly.
-    const bool ended = launcher.waitForFinished(8000);
-    if (!ended) {
-        launcher.kill();
-        launcher.waitForFinished(5000);
-    }
+    const bool ended = launcher.process().waitForFinished(8000);
     QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 ms").arg(clock.elapsed())));
-    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(launcher.exitCode(), 0);
+    QCOMPARE(launcher.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launcher.process().exitCode(), 0);
 }
 
 QTEST_MAIN(tst_QuitE2E)

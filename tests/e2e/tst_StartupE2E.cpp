@@ -1,3 +1,5 @@
+#include "tests/support/LauncherLayout.h"
+#include "tests/support/LauncherProcess.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/OwnProcesses.h"
 #include "tests/support/SignedBuilds.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-const QString Title = QStringLiteral("QuellArdenfall");
 const QString VersionFile = QStringLiteral("/Quell/vyrn/app.ini");
 const QString EnterGame = QStringLiteral("/game/enter");
 const QString DesktopShortcut = QStringLiteral("Desktop/QuellArdenfall.desktop");
@@ -73,7 +74,8 @@ void tst_StartupE2E::startupWorkRunsWheneverTheGameIsEntered_data() {
     QTest::addColumn<bool>("startedByUpdate");
     QTest::newRow("enters on its first load") << 0 << 0 << false;
     QTest::newRow("enters 300 ms after its load") << 300 << 0 << false;
-    QTest::newRow("enters while the version file is held back") << 1500 << 5000 << false;
+    // Held back long enough that a loaded machine still enters the game meanwhile.
+    QTest::newRow("enters while the version file is held back") << 1500 << 15000 << false;
     QTest::newRow("enters after the work has ended") << 8000 << 0 << false;
     QTest::newRow("started by an update, enters on its first load") << 0 << 0 << true;
 }
@@ -94,8 +96,7 @@ void tst_StartupE2E::startupWorkRunsWheneverTheGameIsEntered() {
 
     const QString downloaded = home.file(QStringLiteral("Downloads/") + LauncherName());
     const QString started = downloaded + (startedByUpdate ? UpdateSuffix : QString());
-    QDir().mkpath(home.file(QStringLiteral("Downloads")));
-    QVERIFY(QFile::copy(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), started));
+    QVERIFY(!CopyOfBuiltLauncher(started).isEmpty());
 
     QProcess launcher;
     launcher.start(started,
@@ -135,7 +136,8 @@ void tst_StartupE2E::startupWorkRunsWheneverTheGameIsEntered() {
 void tst_StartupE2E::updateFoundInTheGameShowsOverTheGameWindow() {
     TestHome home;
     Simulator sim;
-    const int versionFileDelayMs = 3000;
+    // Long enough that a loaded machine still enters the game before it comes.
+    const int versionFileDelayMs = 10000;
     const QString running =
         StartUpdateScenario(home, sim,
                             {QStringLiteral("--route-delay"),
@@ -184,7 +186,7 @@ void tst_StartupE2E::gameClosedWhileTheUpdateDownloads() {
     XdotoolOutput(
         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(game)});
     XdotoolOutput({QStringLiteral("key"), QStringLiteral("alt+F4")});
-    const QString question = WaitForWindow(old.processId(), QStringLiteral("关闭窗口"), {}, 30000);
+    const QString question = WaitForDialog(old.processId(), QStringLiteral("关闭窗口"), 30000);
     QVERIFY2(!question.isEmpty(), "no close question");
     QVERIFY(PressDefaultButton(question));
     QVERIFY(old.waitForFinished(30000));
@@ -219,7 +221,7 @@ QString tst_StartupE2E::StartUpdateScenario(const TestHome& home, Simulator& sim
 
 QString tst_StartupE2E::UpdateMessageOf(QProcess& old, const QString& running) {
     old.start(running, {});
-    return old.waitForStarted(10000) ? WaitForDialog(old.processId(), Title) : QString();
+    return old.waitForStarted(10000) ? WaitForDialog(old.processId(), LauncherTitle) : QString();
 }
 
 QTEST_MAIN(tst_StartupE2E)

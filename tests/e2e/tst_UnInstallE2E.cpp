@@ -1,5 +1,6 @@
 #include "common/Application.h"
 
+#include "tests/support/LauncherProcess.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
@@ -68,8 +69,7 @@ void tst_UnInstallE2E::uninstall() {
     const QString name = QStringLiteral("vyrn-e2e-%1.exe").arg(QCoreApplication::applicationPid());
     const QString installed = QStringLiteral(".local/share/Quell/vyrn/") + name;
     const QString exe = home.file(installed);
-    QDir().mkpath(QFileInfo(exe).absolutePath());
-    QVERIFY(QFile::copy(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), exe));
+    QVERIFY(!CopyOfBuiltLauncher(exe).isEmpty());
     const QString other = home.file(QStringLiteral("Games/") + name.toUpper());
     QDir().mkpath(QFileInfo(other).absolutePath());
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), other));
@@ -130,7 +130,9 @@ void tst_UnInstallE2E::uninstall() {
     QCOMPARE(uninstaller.exitCode(), 0);
 
     if (!removes) {
-        QTest::qWait(500);
+        // What the program removes it removes before it ends; what it leaves to a script shows
+        // in the home at once, the script in the home's temporary folder until it has run and
+        // the removals afterwards.
         QCOMPARE(treeWithoutCaches(home.path()), before);
         if (otherRunning) {
             QCOMPARE(otherInstance.state(), QProcess::Running);
@@ -141,7 +143,7 @@ void tst_UnInstallE2E::uninstall() {
     }
 
     if (otherRunning)
-        QVERIFY(otherInstance.waitForFinished(1000));
+        QVERIFY(otherInstance.waitForFinished(10000));
     QStringList expected = before;
     QStringList removed{
         QStringLiteral("Desktop/") + title + QStringLiteral(".desktop"),

@@ -1,3 +1,5 @@
+#include "tests/support/LauncherLayout.h"
+#include "tests/support/LauncherProcess.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
 
@@ -17,8 +19,6 @@ namespace {
 constexpr int StartTimeoutMs = 15000;
 constexpr int ScreenWidth = 1280;
 constexpr int ScreenHeight = 900;
-// Where the login window sits over its background.
-const QPoint LoginOffset(400, 95);
 
 // A headless weston with its own runtime folder, optionally serving X clients through XWayland.
 class Weston {
@@ -145,7 +145,7 @@ bool Shows(const QImage& screen, const QList<Sample>& samples, QPoint origin) {
 
 // The background picture's opaque pixels outside the login window, sparsely.
 QList<Sample> BackgroundSamples(const QImage& background) {
-    const QRect login(LoginOffset, QSize(716, 486));
+    const QRect login(LoginOffset, LoginSize);
     QList<Sample> samples;
     for (int y = 3; y < background.height(); y += 23)
         for (int x = 5; x < background.width(); x += 19)
@@ -230,7 +230,7 @@ bool tst_WaylandE2E::startLauncher(const Weston& weston) {
     m_launcher.setProcessEnvironment(weston.clientEnvironment());
     m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_launcher.setStandardOutputFile(QProcess::nullDevice());
-    m_launcher.start(QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe"), {});
+    m_launcher.start(BuiltLauncher(), {});
     return m_launcher.waitForStarted(10000);
 }
 

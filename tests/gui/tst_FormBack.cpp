@@ -1,9 +1,10 @@
 #include "common/Application.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
-#include "tests/support/Simulator.h"
+#include "tests/support/EventCounter.h"
+#include "tests/support/LauncherSite.h"
+#include "tests/support/LauncherWindows.h"
 #include "tests/support/TestDesktop.h"
-#include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
 #include <QFile>
@@ -13,17 +14,12 @@
 #include <QTest>
 #include <QWindow>
 
-#include <memory>
-
 // A Wayland session's X display (XWayland), where the login window is drawn inside the background
 // window; the plain run is an X desktop, where it is a window of its own.
 // Screen: wayland-session WAYLAND_DISPLAY=quell-none QT_QPA_PLATFORM=xcb
 
 namespace {
 
-const QStringList NoUpdate{QStringLiteral("--current-version"), QStringLiteral("0.0.0.0")};
-
-const QPoint LoginOffset(400, 95);
 // Points of the background picture: outside its shape, and on the banner.
 const QPoint TransparentPixel(4, 4);
 const QPoint OpaquePixel(230, 420);
@@ -58,32 +54,22 @@ private slots:
     void systemCloseEndsTheProgram();
 
 private:
-    void ShowLauncher(QPoint at = QPoint(200, 120));
+    void ShowLauncherAt(QPoint at = QPoint(200, 120));
     void VerifyLoginAtOffset();
 
-    std::unique_ptr<TestHome> m_home;
-    Simulator m_sim;
+    LauncherSite m_site;
 };
 
 void tst_FormBack::initTestCase() {
-    m_home = std::make_unique<TestHome>();
-    // Never newer than this build, whatever version it carries: no update starts here.
-    QVERIFY2(m_sim.start(NoUpdate), qPrintable(m_sim.errorString()));
-    m_sim.pointHostsHere();
+    QVERIFY2(m_site.start(), qPrintable(m_site.sim.errorString()));
 }
 
 void tst_FormBack::cleanup() {
-    delete FormBack.data();
-    QTRY_VERIFY(!FormLogin);
+    QVERIFY(CloseLauncher());
 }
 
-void tst_FormBack::ShowLauncher(QPoint at) {
-    FormBack = new TFormBack();
-    FormBack->show();
-    // The login window follows the background's first frame.
-    QTRY_VERIFY(FormLogin);
-    QVERIFY(QTest::qWaitForWindowExposed(FormBack));
-    QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
+void tst_FormBack::ShowLauncherAt(QPoint at) {
+    QVERIFY(ShowLauncher());
     FormBack->move(at);
     QTRY_COMPARE(FormBack->pos(), at);
     VerifyLoginAtOffset();
@@ -95,7 +81,7 @@ void tst_FormBack::VerifyLoginAtOffset() {
 }
 
 void tst_FormBack::pictureIsRewrittenToTheTemporaryFolderOnEveryStart() {
-    const QString path = m_home->temp() + QStringLiteral("/~vyrn.png");
+    const QString path = m_site.home.temp() + QStringLiteral("/~vyrn.png");
     QFile stale(path);
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write("left over from an older start");
@@ -109,7 +95,7 @@ void tst_FormBack::pictureIsRewrittenToTheTemporaryFolderOnEveryStart() {
     QVERIFY(!FormBack->mask().contains(TransparentPixel));
     QVERIFY(FormBack->mask().contains(OpaquePixel));
     // The login window's whole area lies on the picture's opaque panel.
-    const QRect loginArea(LoginOffset, QSize(716, 486));
+    const QRect loginArea(LoginOffset, LoginSize);
     QCOMPARE(FormBack->mask().intersected(loginArea), QRegion(loginArea));
 
     // The file is written once the window is on the screen.
@@ -131,16 +117,16 @@ void tst_FormBack::pictureIsRewrittenToTheTemporaryFolderOnEveryStart() {
 // written relative to the root instead, and it still shows.
 void tst_FormBack::pictureShowsWithoutATemporaryFolder() {
     const QByteArray savedTmpDir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", m_home->file(QStringLiteral("missing")).toUtf8());
-    ShowLauncher();
+    qputenv("TMPDIR", m_site.home.file(QStringLiteral("missing")).toUtf8());
+    ShowLauncherAt();
     QCOMPARE(FormBack->size(), QSize(1170, 750));
     QVERIFY(FormBack->mask().contains(OpaquePixel));
-    // Past the first frame, when the picture would have been written.
-    QTest::qWait(500);
+    // The picture is written at the background's first frame, the same one that starts the
+    // login page; the login window, here by now, comes only after that page's answer.
     qputenv("TMPDIR", savedTmpDir);
     delete FormBack.data();
     QVERIFY(!QFile::exists(QStringLiteral("/~vyrn.png")));
-    QVERIFY(!QFileInfo::exists(m_home->file(QStringLiteral("missing"))));
+    QVERIFY(!QFileInfo::exists(m_site.home.file(QStringLiteral("missing"))));
 }
 
 void tst_FormBack::opacity_data() {
@@ -162,7 +148,7 @@ void tst_FormBack::opacity() {
 }
 
 void tst_FormBack::showCreatesTheLoginWindowOnceAtItsOffset() {
-    ShowLauncher();
+    ShowLauncherAt();
     const TFormLogin* first = FormLogin;
     QVERIFY(FormLogin->isVisible());
 
@@ -184,7 +170,7 @@ void tst_FormBack::dragWithAnyButtonCarriesTheLoginWindow_data() {
 
 void tst_FormBack::dragWithAnyButtonCarriesTheLoginWindow() {
     QFETCH(QString, button);
-    ShowLauncher();
+    ShowLauncherAt();
     const QPoint start = FormBack->pos();
     const QPoint grip = start + OpaquePixel;
     const QPoint delta(140, 70);
@@ -200,7 +186,7 @@ void tst_FormBack::dragWithAnyButtonCarriesTheLoginWindow() {
 }
 
 void tst_FormBack::minimiseAndRestoreCarryTheLoginWindow() {
-    ShowLauncher();
+    ShowLauncherAt();
     FormBack->showMinimized();
     QTRY_VERIFY(!FormBack->windowHandle()->isExposed());
     QTRY_VERIFY(!FormLogin->window()->windowHandle()->isExposed());
@@ -216,21 +202,24 @@ void tst_FormBack::pressOnTransparentPixelReachesTheWindowBelow() {
     below.setGeometry(QRect(QPoint(150, 80), QSize(200, 200)));
     below.show();
     QVERIFY(QTest::qWaitForWindowExposed(&below));
-    ShowLauncher(QPoint(200, 120));
+    ShowLauncherAt(QPoint(200, 120));
     FormBack->raise();
 
     QVERIFY(RunXdotool(PointerTo(FormBack->pos() + TransparentPixel)));
     QVERIFY(RunXdotool({QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE(below.presses, 1);
 
-    // An opaque pixel over the same window takes the press itself.
+    // An opaque pixel over the same window takes the press itself: the background sees it, and
+    // the window below does not.
     below.setGeometry(QRect(FormBack->pos() + OpaquePixel - QPoint(50, 50), QSize(100, 100)));
+    QTRY_COMPARE(below.geometry().topLeft(), FormBack->pos() + OpaquePixel - QPoint(50, 50));
     FormBack->raise();
     FormBack->activateWindow();
-    QTest::qWait(200);
+    EventCounter backPresses(QEvent::MouseButtonPress);
+    FormBack->windowHandle()->installEventFilter(&backPresses);
     QVERIFY(RunXdotool(PointerTo(FormBack->pos() + OpaquePixel)));
     QVERIFY(RunXdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(200);
+    QTRY_COMPARE(backPresses.count, 1);
     QCOMPARE(below.presses, 1);
 }
 
@@ -244,7 +233,7 @@ void tst_FormBack::releasingThePopupManagerAgainIsHarmless() {
 }
 
 void tst_FormBack::systemCloseEndsTheProgram() {
-    ShowLauncher();
+    ShowLauncherAt();
     QVERIFY(!Application::Terminated());
     FormBack->close();
     QVERIFY(Application::Terminated());

@@ -3,10 +3,11 @@
 #include "game/uFormMain.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "tests/support/EventCounter.h"
+#include "tests/support/LauncherSite.h"
+#include "tests/support/LauncherWindows.h"
 #include "tests/support/PageScript.h"
-#include "tests/support/Simulator.h"
 #include "tests/support/TestDesktop.h"
-#include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
 #include <QApplication>
@@ -17,21 +18,11 @@
 #include <QWebEngineView>
 #include <QWindow>
 
-#include <memory>
-
 // A Wayland session's X display (XWayland), where the login window is drawn inside the background
 // window; the plain run is an X desktop, where it is a window of its own.
 // Screen: wayland-session WAYLAND_DISPLAY=quell-none QT_QPA_PLATFORM=xcb
 
 namespace {
-
-const QStringList NoUpdate{QStringLiteral("--current-version"), QStringLiteral("0.0.0.0")};
-
-const QPoint LoginOffset(400, 95);
-
-QWebEngineView* Browser() {
-    return FormLogin->findChild<QWebEngineView*>(QStringLiteral("browser"));
-}
 
 QWidget* Picture(const char* name) {
     return FormLogin->findChild<QWidget*>(QLatin1String(name));
@@ -40,15 +31,6 @@ QWidget* Picture(const char* name) {
 bool IsOnScreen(const QWidget* widget) {
     const QWindow* window = widget->window()->windowHandle();
     return widget->isVisible() && window && window->isExposed();
-}
-
-QList<TFormMain*> GameWindows() {
-    QList<TFormMain*> windows;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* game = qobject_cast<TFormMain*>(window))
-            windows.append(game);
-    }
-    return windows;
 }
 
 // Stands in for the desktop's web browser.
@@ -86,19 +68,14 @@ private slots:
     void closeButtonEndsTheProgram();
 
 private:
-    void ShowLauncher();
     void WaitForLoginPage();
 
-    std::unique_ptr<TestHome> m_home;
-    Simulator m_sim;
+    LauncherSite m_site;
     UrlRecorder m_links;
 };
 
 void tst_FormLogin::initTestCase() {
-    m_home = std::make_unique<TestHome>();
-    // Never newer than this build, whatever version it carries: no update starts here.
-    QVERIFY2(m_sim.start(NoUpdate), qPrintable(m_sim.errorString()));
-    m_sim.pointHostsHere();
+    QVERIFY2(m_site.start(), qPrintable(m_site.sim.errorString()));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_links, "open");
 }
 
@@ -108,29 +85,15 @@ void tst_FormLogin::init() {
     SetUserCookie({});
     SetServerId({});
     m_links.opened.clear();
-    ShowLauncher();
+    QVERIFY(ShowLauncher());
 }
 
 void tst_FormLogin::cleanup() {
-    for (TFormMain* game : GameWindows())
-        delete game;
-    delete FormBack.data();
-    QTRY_VERIFY(!FormLogin);
-}
-
-void tst_FormLogin::ShowLauncher() {
-    FormBack = new TFormBack();
-    FormBack->show();
-    // The login window follows the background's first frame.
-    QTRY_VERIFY(FormLogin);
-    QVERIFY(QTest::qWaitForWindowExposed(FormBack));
-    QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
+    QVERIFY(CloseLauncher());
 }
 
 void tst_FormLogin::WaitForLoginPage() {
-    QTRY_VERIFY_WITH_TIMEOUT(Browser()->url().path() == QStringLiteral("/gameQuell/") &&
-                                 !Browser()->page()->isLoading(),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(LoginPageLoaded(FormLogin), 15000);
     // The page's own answers arrive after it has loaded; none may land in a later step.
     QTRY_COMPARE(UserName(), QStringLiteral("alice"));
     QTRY_VERIFY(UserCookie().contains(QStringLiteral("quell_sid=")));
@@ -150,13 +113,13 @@ void tst_FormLogin::layout_data() {
 void tst_FormLogin::layout() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
-    QCOMPARE(FormLogin->size(), QSize(716, 486));
+    QCOMPARE(FormLogin->size(), LoginSize);
     // Inside the background only in a Wayland session.
     QCOMPARE(FormLogin->isWindow(), qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     QVERIFY(!FormLogin->isWindow() || FormLogin->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(FormLogin->windowTitle(), QStringLiteral("QuellArdenfall"));
-    QCOMPARE(Browser()->geometry(), QRect(13, 105, 665, 370));
-    QCOMPARE(Browser()->contextMenuPolicy(), Qt::NoContextMenu);
+    QCOMPARE(LoginBrowser(FormLogin)->geometry(), LoginBrowserGeometry);
+    QCOMPARE(LoginBrowser(FormLogin)->contextMenuPolicy(), Qt::NoContextMenu);
 
     QWidget* picture = Picture(qPrintable(name));
     QVERIFY(picture);
@@ -184,7 +147,7 @@ void tst_FormLogin::linksOpenInTheDefaultBrowser() {
     QFETCH(QString, name);
     QFETCH(QString, pathAndQuery);
     QTest::mouseClick(Picture(qPrintable(name)), Qt::LeftButton);
-    QCOMPARE(m_links.opened, QList<QUrl>{QUrl(m_sim.baseUrl() + pathAndQuery)});
+    QCOMPARE(m_links.opened, QList<QUrl>{QUrl(m_site.sim.baseUrl() + pathAndQuery)});
     QVERIFY(FormLogin && FormLogin->isVisible());
 }
 
@@ -215,7 +178,7 @@ void tst_FormLogin::rightBandResizesTheWindow() {
     QTRY_COMPARE(FormLogin->size(), QSize(736, 486));
     // The components keep their places; the zones follow the new edge, which still lies on the
     // background's panel (without a compositor the bands show only over the picture).
-    QCOMPARE(Browser()->geometry(), QRect(13, 105, 665, 370));
+    QCOMPARE(LoginBrowser(FormLogin)->geometry(), LoginBrowserGeometry);
     QVERIFY(FormLogin->mask().contains(QPoint(734, 300)));
 }
 
@@ -231,14 +194,15 @@ void tst_FormLogin::completedPagesGiveCookieAndAccountName() {
 void tst_FormLogin::accountNameComesFromTheFirstMatchingInput() {
     WaitForLoginPage();
     SetUserName({});
-    Browser()->setHtml(QStringLiteral("<html><body><form>"
-                                      "<div name='username'>not an input</div>"
-                                      "<input type='password' name='UserName' value='secret'>"
-                                      "<input type='text' name='username' value=''>"
-                                      "<input type='checkbox' name='username' value='on'>"
-                                      "<input type='hidden' name='USERNAME' value='bob'>"
-                                      "<input type='text' name='username' value='later'>"
-                                      "</form></body></html>"));
+    LoginBrowser(FormLogin)->setHtml(
+        QStringLiteral("<html><body><form>"
+                       "<div name='username'>not an input</div>"
+                       "<input type='password' name='UserName' value='secret'>"
+                       "<input type='text' name='username' value=''>"
+                       "<input type='checkbox' name='username' value='on'>"
+                       "<input type='hidden' name='USERNAME' value='bob'>"
+                       "<input type='text' name='username' value='later'>"
+                       "</form></body></html>"));
     QTRY_COMPARE(UserName(), QStringLiteral("bob"));
 }
 
@@ -246,19 +210,21 @@ void tst_FormLogin::knownAccountNameIsKeptButCookieRefreshed() {
     WaitForLoginPage();
     SetUserName(QStringLiteral("carol"));
     SetUserCookie(QStringLiteral("stale"));
-    Browser()->load(LoginPageUrl());
+    LoginBrowser(FormLogin)->load(LoginPageUrl());
     QTRY_VERIFY(UserCookie().contains(QStringLiteral("quell_sid=")));
-    QTest::qWait(300);
+    // A script's answer comes after those of the scripts the page ran before it, the window's
+    // reading of the account name among them.
+    QVERIFY(EvaluateScript(LoginBrowser(FormLogin), QStringLiteral("1")).isValid());
     QCOMPARE(UserName(), QStringLiteral("carol"));
 }
 
 void tst_FormLogin::capitalisedEnterGameStaysInTheLoginBrowser() {
     WaitForLoginPage();
     const QUrl target =
-        m_sim.url(QStringLiteral("/game/enter?WD_ENTERGAME=1&server_id=s12&platform=Zorbel"));
-    Browser()->load(target);
-    QTRY_COMPARE(Browser()->url(), target);
-    QTRY_VERIFY(!Browser()->page()->isLoading());
+        m_site.sim.url(QStringLiteral("/game/enter?WD_ENTERGAME=1&server_id=s12&platform=Zorbel"));
+    LoginBrowser(FormLogin)->load(target);
+    QTRY_COMPARE(LoginBrowser(FormLogin)->url(), target);
+    QTRY_VERIFY(!LoginBrowser(FormLogin)->page()->isLoading());
     QVERIFY(!FormMain);
     QVERIFY(GameUrl().isEmpty());
     QVERIFY(FormLogin->isVisible());
@@ -266,14 +232,15 @@ void tst_FormLogin::capitalisedEnterGameStaysInTheLoginBrowser() {
 
 void tst_FormLogin::enteringTheGameOpensTheGameWindow() {
     WaitForLoginPage();
-    Browser()->page()->runJavaScript(QStringLiteral("document.getElementById('login').click()"));
+    LoginBrowser(FormLogin)->page()->runJavaScript(
+        QStringLiteral("document.getElementById('login').click()"));
 
     QTRY_VERIFY(FormMain && FormMain->isVisible());
     QTRY_VERIFY(!FormLogin);
     QVERIFY(FormBack && !FormBack->isVisible());
     const QString entered =
-        m_sim.baseUrl() + QStringLiteral("/game/enter?wd_entergame=1&server_id=s12"
-                                         "&platform=Zorbel&user=alice&time=");
+        m_site.sim.baseUrl() + QStringLiteral("/game/enter?wd_entergame=1&server_id=s12"
+                                              "&platform=Zorbel&user=alice&time=");
     QVERIFY2(GameUrl().startsWith(entered), qPrintable(GameUrl()));
     QTRY_COMPARE(FormMain->geometry(), FormMain->screen()->availableGeometry());
     // The game page's address then names the player and the server.
@@ -284,12 +251,12 @@ void tst_FormLogin::enteringTheGameOpensTheGameWindow() {
     // The login browser never went there: the only visit is the game window's.
     const auto visits = [this] {
         int count = 0;
-        for (const SimRequest& request : m_sim.requests(QStringLiteral("/game/enter")))
+        for (const SimRequest& request : m_site.sim.requests(QStringLiteral("/game/enter")))
             count += request.target.contains(QStringLiteral("wd_entergame=1"));
         return count;
     };
-    QTRY_COMPARE(visits(), 1);
-    QTest::qWait(300);
+    // The game page has named the server above: its visit is in, after the one the login
+    // browser would have made before the game window existed.
     QCOMPARE(visits(), 1);
     QCOMPARE(GameWindows().size(), 1);
 }
@@ -297,7 +264,7 @@ void tst_FormLogin::enteringTheGameOpensTheGameWindow() {
 void tst_FormLogin::moreEnterGameNavigationsOpenOneGameWindow() {
     WaitForLoginPage();
     // Two frames and the page itself head for the game before the window has gone.
-    Browser()->page()->runJavaScript(QStringLiteral(
+    LoginBrowser(FormLogin)->page()->runJavaScript(QStringLiteral(
         "for (var i = 0; i < 2; i++) {"
         "  var f = document.createElement('iframe');"
         "  f.src = '/game/enter?wd_entergame=1&server_id=s7&platform=Zorbel&frame=' + i;"
@@ -307,7 +274,9 @@ void tst_FormLogin::moreEnterGameNavigationsOpenOneGameWindow() {
 
     QTRY_VERIFY(!FormLogin);
     QTRY_VERIFY(FormMain && FormMain->isVisible());
-    QTest::qWait(300);
+    // The login browser has gone with its window; only what it posted before could still open
+    // a window.
+    QVERIFY(WaitForPostedEvents());
     QCOMPARE(GameWindows().size(), 1);
     QVERIFY(GameUrl().contains(QStringLiteral("wd_entergame=1&server_id=s7")));
     QVERIFY(!FormBack->isVisible());
@@ -316,7 +285,7 @@ void tst_FormLogin::moreEnterGameNavigationsOpenOneGameWindow() {
 // A player types into the login form: the keys go through the window system to the page.
 void tst_FormLogin::typedKeysReachTheLoginPage() {
     WaitForLoginPage();
-    QWebEngineView* view = Browser();
+    QWebEngineView* view = LoginBrowser(FormLogin);
     // Out of the way of a keyboard focus taken by the window that opened last.
     QTRY_VERIFY(QApplication::activeWindow() == FormLogin->window());
     QTRY_VERIFY(view->isAncestorOf(QApplication::focusWidget()));

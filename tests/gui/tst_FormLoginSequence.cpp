@@ -5,10 +5,12 @@
 #include "launcher/uFormLogin.h"
 #include "launcher/uStartupSequence.h"
 #include "platform/WebView.h"
+#include "tests/support/EventCounter.h"
+#include "tests/support/LauncherSite.h"
+#include "tests/support/LauncherWindows.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/Simulator.h"
-#include "tests/support/TestHome.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -41,60 +43,41 @@ private slots:
 
 private:
     qsizetype VersionRequests() const {
-        return m_sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size();
+        return m_site.sim.requests(QStringLiteral("/Quell/vyrn/app.ini")).size();
     }
     // Shows the launcher and waits until its start-up sequence has ended; `duringSequence` runs
     // every 50 ms meanwhile until it returns true.
     void ShowLauncher(const std::function<bool(TFormLogin*)>& duringSequence = {},
                       Simulator* downloadServer = nullptr);
 
-    std::unique_ptr<TestHome> m_home;
-    Simulator m_sim;
+    LauncherSite m_site;
 };
 
 namespace {
 
 const int VersionFileDelayMs = 4000;
 
-QList<TFormMain*> GameWindows() {
-    QList<TFormMain*> windows;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* game = qobject_cast<TFormMain*>(window))
-            windows.append(game);
-    }
-    return windows;
-}
-
 bool Exposed(QWidget* window) {
     return window && window->windowHandle() && window->windowHandle()->isExposed();
-}
-
-bool LoginPageLoaded(TFormLogin* login) {
-    auto* browser = login->findChild<QWebEngineView*>(QStringLiteral("browser"));
-    return browser->url().path() == QStringLiteral("/gameQuell/") && !browser->page()->isLoading();
 }
 
 } // namespace
 
 void tst_FormLoginSequence::initTestCase() {
-    m_home = std::make_unique<TestHome>();
-    QVERIFY2(m_sim.start({QStringLiteral("--current-version"), QStringLiteral("0.0.0.0"),
-                          QStringLiteral("--route-delay"),
-                          QStringLiteral("/Quell/vyrn/app.ini=%1").arg(VersionFileDelayMs)}),
-             qPrintable(m_sim.errorString()));
-    m_sim.pointHostsHere();
+    QVERIFY2(
+        m_site.start(NoUpdate +
+                     QStringList{QStringLiteral("--route-delay"),
+                                 QStringLiteral("/Quell/vyrn/app.ini=%1").arg(VersionFileDelayMs)}),
+        qPrintable(m_site.sim.errorString()));
 }
 
 void tst_FormLoginSequence::cleanup() {
-    for (TFormMain* game : GameWindows())
-        delete game;
-    delete FormBack.data();
-    QTRY_VERIFY(!FormLogin);
+    QVERIFY(CloseLauncher());
 }
 
 void tst_FormLoginSequence::ShowLauncher(const std::function<bool(TFormLogin*)>& duringSequence,
                                          Simulator* downloadServer) {
-    Simulator& server = downloadServer ? *downloadServer : m_sim;
+    Simulator& server = downloadServer ? *downloadServer : m_site.sim;
     FormBack = new TFormBack();
     QTimer probe;
     if (duringSequence) {
@@ -231,21 +214,14 @@ void tst_FormLoginSequence::badVersionBoxShowsOverTheWindows() {
     QVERIFY2(badVersion.start({QStringLiteral("--current-version"), QStringLiteral("1.4.0.x")}),
              qPrintable(badVersion.errorString()));
     badVersion.pointHostsHere();
-    QString message;
     bool overVisibleWindows = false;
-    ShowLauncher(
-        [&](TFormLogin* login) {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !Exposed(box))
-                return false;
-            message = box->text();
-            overVisibleWindows = Exposed(FormBack) && Exposed(login) &&
-                                 box->windowHandle()->transientParent() == login->windowHandle();
-            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-            return true;
-        },
-        &badVersion);
-    QCOMPARE(message, QStringLiteral("'x' is not a valid integer value"));
+    const auto box = AnswerNextMessageBox(QMessageBox::Ok, [&](QMessageBox* shown) {
+        overVisibleWindows = Exposed(FormBack) && Exposed(FormLogin) &&
+                             shown->windowHandle()->transientParent() == FormLogin->windowHandle();
+    });
+    ShowLauncher({}, &badVersion);
+    QVERIFY(box->seen);
+    QCOMPARE(box->text, QStringLiteral("'x' is not a valid integer value"));
     QVERIFY(overVisibleWindows);
     QVERIFY(FormBack->isVisible() && FormLogin->isVisible());
 }
@@ -255,9 +231,8 @@ void tst_FormLoginSequence::gameEnteredWhileTheSequenceWaits() {
     ShowLauncher([&](TFormLogin* login) {
         if (!LoginPageLoaded(login) || VersionRequests() == asked)
             return false;
-        login->findChild<QWebEngineView*>(QStringLiteral("browser"))
-            ->page()
-            ->runJavaScript(QStringLiteral("document.getElementById('login').click()"));
+        LoginBrowser(login)->page()->runJavaScript(
+            QStringLiteral("document.getElementById('login').click()"));
         return true;
     });
 
@@ -279,20 +254,20 @@ void tst_FormLoginSequence::moreEnterGameNavigationsWhileTheSequenceWaits() {
             return false;
         // Frames and the page head for the game again and again, also after the first has
         // closed the window.
-        login->findChild<QWebEngineView*>(QStringLiteral("browser"))
-            ->page()
-            ->runJavaScript(QStringLiteral(
-                "var f = document.createElement('iframe');"
-                "f.src = '/game/enter?wd_entergame=1&server_id=s3&platform=Zorbel';"
-                "document.body.appendChild(f);"
-                "location.href = '/game/enter?wd_entergame=1&server_id=s3&platform=Zorbel';"));
+        LoginBrowser(login)->page()->runJavaScript(QStringLiteral(
+            "var f = document.createElement('iframe');"
+            "f.src = '/game/enter?wd_entergame=1&server_id=s3&platform=Zorbel';"
+            "document.body.appendChild(f);"
+            "location.href = '/game/enter?wd_entergame=1&server_id=s3&platform=Zorbel';"));
         return ++round == 6;
     });
 
     QVERIFY(FormMain);
     QVERIFY(!FormBack->isVisible());
     QTRY_VERIFY(!FormLogin);
-    QTest::qWait(300);
+    // The login browser has gone with its window; only what it posted before could still open
+    // a window.
+    QVERIFY(WaitForPostedEvents());
     QCOMPARE(GameWindows().size(), 1);
 }
 

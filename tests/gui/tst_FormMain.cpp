@@ -5,14 +5,15 @@
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
 #include "tests/support/EventCounter.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/PageScript.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -21,7 +22,6 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
@@ -29,38 +29,6 @@
 #include <memory>
 
 namespace {
-
-struct SeenBox {
-    bool seen = false;
-    QString text;
-    QString caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-};
-
-// Answers the next modal message box with `button` once it shows, and records what it showed.
-// Gives up after ten seconds.
-std::shared_ptr<SeenBox> AnswerNextMessageBox(QMessageBox::StandardButton button) {
-    auto seen = std::make_shared<SeenBox>();
-    auto* timer = new QTimer;
-    const QDeadlineTimer deadline(10000);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box && !deadline.hasExpired())
-            return;
-        if (box) {
-            seen->seen = true;
-            seen->text = box->text();
-            seen->caption = box->windowTitle();
-            seen->icon = box->icon();
-            seen->defaultButton = box->standardButton(box->defaultButton());
-            box->button(button)->click();
-        }
-        timer->deleteLater();
-    });
-    timer->start(20);
-    return seen;
-}
 
 QStringList DragArguments(QPoint from, QPoint by, const QString& button,
                           const QString& heldKey = {}) {
@@ -210,12 +178,17 @@ void TestFormMain::dragsOnlyWithLeftButtonAlone() {
     const QPoint start = FormMain->pos();
     const QPoint grip =
         FormMain->imgTitleMiddle->mapToGlobal(FormMain->imgTitleMiddle->rect().center());
+    EventCounter released(QEvent::MouseButtonRelease);
+    FormMain->windowHandle()->installEventFilter(&released);
     QVERIFY(RunXdotool(DragArguments(grip, QPoint(80, 60), button, heldKey)));
     if (moves) {
         // The move loop begins a step or so into the drag; the rest of it moves the window.
         QTRY_VERIFY(FormMain->pos().x() - start.x() >= 40 && FormMain->pos().y() - start.y() >= 30);
     } else {
-        QTest::qWait(300);
+        // The release ends the drag and reaches the window after every move of it; a window move
+        // would have been reported before it, and one the window manager ran would have taken
+        // the release itself.
+        QTRY_COMPARE(released.count, 1);
         QCOMPARE(FormMain->pos(), start);
     }
 }
@@ -373,8 +346,21 @@ void TestFormMain::routedKeysGoToPage() {
                 [&fired, sequence] { ++fired[sequence.toString()]; });
     }
     // Keys the page does not use come back to the window; routed ones must stop there.
-    EventCounter windowKeys(QEvent::KeyPress);
-    FormMain->installEventFilter(&windowKeys);
+    EventCounter routedKeysBack(QEvent::KeyPress, [](const QEvent* event) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Tab:
+        case Qt::Key_S:
+        case Qt::Key_Return:
+            return true;
+        case Qt::Key_Left:
+            return !key->modifiers().testFlag(Qt::KeypadModifier);
+        default:
+            return false;
+        }
+    });
+    FormMain->installEventFilter(&routedKeysBack);
     const auto page = [&](const QString& script) {
         return EvaluateScript(view, script).toString();
     };
@@ -394,13 +380,14 @@ void TestFormMain::routedKeysGoToPage() {
     QTest::keyClick(window, Qt::Key_Left);
     QTest::keyClick(window, Qt::Key_Return);
     QTRY_COMPARE(page(QStringLiteral("keys.join(',')")), QStringLiteral("C+s,ArrowLeft,Enter"));
-    QTest::qWait(200);
-    QCOMPARE(windowKeys.count, 0);
     QTest::keyClick(window, Qt::Key_X);
     QTest::keyClick(window, Qt::Key_Left, Qt::KeypadModifier);
     QTRY_COMPARE(fired.value(QKeySequence(Qt::Key_X).toString()), 1);
     QTRY_COMPARE(fired.value(QKeySequence(Qt::KeypadModifier | Qt::Key_Left).toString()), 1);
     QCOMPARE(fired.size(), 2);
+    // The engine hands keys back in the order they came: the routed ones, typed first, would
+    // have come back before these two did.
+    QCOMPARE(routedKeysBack.count, 0);
     fired.clear();
 
     // Outside the game browser nothing is routed.
@@ -445,7 +432,8 @@ void TestFormMain::closeCancelledKeepsRunning() {
     QCOMPARE(box->caption, QStringLiteral("关闭窗口"));
     QCOMPARE(box->icon, QMessageBox::Question);
     QCOMPARE(box->defaultButton, QMessageBox::Ok);
-    QTest::qWait(200);
+    // Whatever the answer set off has been posted by now: a close or a deletion of the window.
+    QVERIFY(WaitForPostedEvents());
     QVERIFY(FormMain);
     QVERIFY(FormMain->isVisible());
     QCOMPARE(m_released, 0);

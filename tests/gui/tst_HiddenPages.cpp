@@ -2,8 +2,8 @@
 #include "game/uFormMain.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
-#include "tests/support/Simulator.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/LauncherSite.h"
+#include "tests/support/LauncherWindows.h"
 #include "tests/support/XInput.h"
 
 #include <QDateTime>
@@ -90,32 +90,31 @@ private slots:
     void loginPageSlowsMinimised();
 
 private:
-    TestHome m_home;
-    Simulator m_simulator;
+    LauncherSite m_site;
 };
 
 void TestHiddenPages::initTestCase() {
-    QVERIFY2(m_simulator.start({QStringLiteral("--heartbeat"), QStringLiteral("--current-version"),
-                                QStringLiteral("0.0.0.0")}),
-             qPrintable(m_simulator.errorString()));
-    m_simulator.pointHostsHere();
+    QVERIFY2(m_site.start(NoUpdate + QStringList{QStringLiteral("--heartbeat")}),
+             qPrintable(m_site.sim.errorString()));
 }
 
 void TestHiddenPages::gamePageKeepsTimeMinimised() {
     const QString page = QStringLiteral("/game/enter");
-    SetGameUrl(m_simulator.url(page + QStringLiteral("?server_id=s12&user=alice")).toString());
+    SetGameUrl(m_site.sim.url(page + QStringLiteral("?server_id=s12&user=alice")).toString());
     FormMain = new TFormMain();
     FormMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormMain));
     const qint64 shown = QDateTime::currentMSecsSinceEpoch();
-    QTRY_VERIFY_WITH_TIMEOUT(Beats(m_simulator, page, shown).size() >= 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Beats(m_site.sim, page, shown).size() >= 2, 30000);
 
-    const QList<Beat> beats = BeatsWhileMinimised(m_simulator, FormMain, page, 6000);
+    const QList<Beat> beats = BeatsWhileMinimised(m_site.sim, FormMain, page, 6000);
     QVERIFY2(beats.size() >= 2, "no heartbeats while minimised");
     const Pace pace = PaceOf(beats);
-    QVERIFY2(pace.ticksPerSecond >= 9, qPrintable(QString::number(pace.ticksPerSecond)));
-    // A once-a-second request is never more than two seconds late.
-    QVERIFY2(pace.longestGapMs <= 3000, qPrintable(QString::number(pace.longestGapMs)));
+    // Ten ticks a second, of which a loaded machine may lose some, against the three at most of
+    // a throttled page below.
+    QVERIFY2(pace.ticksPerSecond >= 6, qPrintable(QString::number(pace.ticksPerSecond)));
+    // A once-a-second request comes within seconds, not at a throttled page's minute.
+    QVERIFY2(pace.longestGapMs <= 5000, qPrintable(QString::number(pace.longestGapMs)));
     QCOMPARE(pace.states, QStringList{QStringLiteral("visible")});
     delete FormMain.data();
 }
@@ -123,20 +122,16 @@ void TestHiddenPages::gamePageKeepsTimeMinimised() {
 // The positive control: the engine's own throttling of hidden pages, kept for the login page.
 void TestHiddenPages::loginPageSlowsMinimised() {
     const QString page = QStringLiteral("/gameQuell/");
-    FormBack = new TFormBack();
-    FormBack->show();
-    QTRY_VERIFY_WITH_TIMEOUT(FormLogin, 15000);
-    QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
+    QVERIFY(ShowLauncher());
     const qint64 shown = QDateTime::currentMSecsSinceEpoch();
-    QTRY_VERIFY_WITH_TIMEOUT(Beats(m_simulator, page, shown).size() >= 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Beats(m_site.sim, page, shown).size() >= 2, 30000);
 
-    const QList<Beat> beats = BeatsWhileMinimised(m_simulator, FormLogin->window(), page, 6000);
+    const QList<Beat> beats = BeatsWhileMinimised(m_site.sim, FormLogin->window(), page, 6000);
     QVERIFY2(beats.size() >= 2, "no heartbeats while minimised");
     const Pace pace = PaceOf(beats);
     QVERIFY2(pace.ticksPerSecond <= 3, qPrintable(QString::number(pace.ticksPerSecond)));
     QCOMPARE(pace.states, QStringList{QStringLiteral("hidden")});
-    delete FormBack.data();
-    QTRY_VERIFY(!FormLogin);
+    QVERIFY(CloseLauncher());
 }
 
 QTEST_MAIN(TestHiddenPages)

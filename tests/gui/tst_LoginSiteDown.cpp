@@ -1,8 +1,8 @@
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "tests/support/LauncherSite.h"
+#include "tests/support/LauncherWindows.h"
 #include "tests/support/PageScript.h"
-#include "tests/support/Simulator.h"
-#include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
 #include <QApplication>
@@ -36,19 +36,15 @@ private slots:
 };
 
 void tst_LoginSiteDown::loginPageComesBackWithTheSite() {
-    const TestHome home;
-    Simulator sim;
-    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-    sim.pointHostsHere();
+    LauncherSite site;
+    Simulator& sim = site.sim;
+    QVERIFY2(site.start({}), qPrintable(sim.errorString()));
     // The game site is down: nothing listens where the hosts point.
     const quint16 port = sim.port();
     sim.stop();
 
-    FormBack = new TFormBack();
-    FormBack->show();
-    QTRY_VERIFY(FormLogin);
-    QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
-    auto* browser = FormLogin->findChild<QWebEngineView*>(QStringLiteral("browser"));
+    QVERIFY(ShowLauncher());
+    QWebEngineView* browser = LoginBrowser(FormLogin);
     QVERIFY(browser);
     QTRY_VERIFY_WITH_TIMEOUT(UnreachableShown(), 20000);
 
@@ -71,8 +67,7 @@ void tst_LoginSiteDown::loginPageComesBackWithTheSite() {
         QTRY_VERIFY_WITH_TIMEOUT(!browser->page()->isLoading(), 20000);
     }
 
-    delete FormBack.data();
-    QTRY_VERIFY(!FormLogin);
+    QVERIFY(CloseLauncher());
 }
 
 QTEST_MAIN(tst_LoginSiteDown)

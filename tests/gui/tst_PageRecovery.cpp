@@ -5,11 +5,12 @@
 #include "launcher/uFormLogin.h"
 #include "platform/Processes.h"
 #include "popup/uFormWebPopup.h"
+#include "tests/support/LauncherSite.h"
+#include "tests/support/LauncherWindows.h"
 #include "tests/support/PageScript.h"
-#include "tests/support/Simulator.h"
-#include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -65,20 +66,17 @@ private slots:
     void announcementHides();
 
 private:
-    int Requests(const QString& path) const { return m_simulator.requests(path).size(); }
+    int Requests(const QString& path) const { return m_site.sim.requests(path).size(); }
 
-    TestHome m_home;
-    Simulator m_simulator;
+    LauncherSite m_site;
 };
 
 void TestPageRecovery::initTestCase() {
-    QVERIFY2(m_simulator.start({QStringLiteral("--current-version"), QStringLiteral("0.0.0.0")}),
-             qPrintable(m_simulator.errorString()));
-    m_simulator.pointHostsHere();
+    QVERIFY2(m_site.start(), qPrintable(m_site.sim.errorString()));
 }
 
 void TestPageRecovery::gameReloadsOnceThenOffersReload() {
-    SetGameUrl(m_simulator
+    SetGameUrl(m_site.sim
                    .url(QStringLiteral("/game/enter?wd_entergame=1&server_id=s12&platform=Zorbel"
                                        "&user=alice&time=1700000000"))
                    .toString());
@@ -96,18 +94,23 @@ void TestPageRecovery::gameReloadsOnceThenOffersReload() {
 
     // First death: a message over the page, which reloads by itself.
     int requests = Requests(QStringLiteral("/game/enter"));
+    QElapsedTimer clock;
+    clock.start();
     Cover cover = KillRenderer(view);
     QVERIFY(cover.shown);
     QVERIFY(!cover.button);
     QTRY_COMPARE_WITH_TIMEOUT(Requests(QStringLiteral("/game/enter")), requests + 1, 20000);
+    const qint64 reloadAfterMs = clock.elapsed();
     QTRY_VERIFY_WITH_TIMEOUT(pageShows(), 20000);
 
-    // Again within the minute: the message stays, with a button, and nothing is requested.
+    // Again within the minute: the message stays, with a button, and nothing is requested. The
+    // first death is the control: twice the time its reload took to arrive would show this one.
     requests = Requests(QStringLiteral("/game/enter"));
+    clock.restart();
     cover = KillRenderer(view);
     QVERIFY(cover.shown);
     QVERIFY(cover.button);
-    QTest::qWait(1000);
+    QTest::qWait(static_cast<int>(qMax<qint64>(1000, 2 * reloadAfterMs - clock.elapsed())));
     QCOMPARE(Requests(QStringLiteral("/game/enter")), requests);
     QVERIFY(CoverShown(view));
 
@@ -122,13 +125,9 @@ void TestPageRecovery::gameReloadsOnceThenOffersReload() {
 }
 
 void TestPageRecovery::loginPageReloads() {
-    FormBack = new TFormBack();
-    FormBack->show();
-    QTRY_VERIFY(FormLogin);
-    auto* browser = FormLogin->findChild<QWebEngineView*>(QStringLiteral("browser"));
-    QTRY_VERIFY_WITH_TIMEOUT(browser->url().path() == QStringLiteral("/gameQuell/") &&
-                                 !browser->page()->isLoading(),
-                             20000);
+    QVERIFY(ShowLauncher());
+    QWebEngineView* browser = LoginBrowser(FormLogin);
+    QTRY_VERIFY_WITH_TIMEOUT(LoginPageLoaded(FormLogin), 20000);
 
     const int requests = Requests(QStringLiteral("/gameQuell/"));
     const Cover cover = KillRenderer(browser);
@@ -139,13 +138,12 @@ void TestPageRecovery::loginPageReloads() {
         EvaluateScript(browser, QStringLiteral("document.getElementsByName('username').length"))
             .toInt(),
         1);
-    delete FormBack.data();
-    QTRY_VERIFY(!FormLogin);
+    QVERIFY(CloseLauncher());
 }
 
 void TestPageRecovery::announcementHides() {
     TFormWebPopup popup;
-    popup.InitPopupParam(m_simulator.baseUrl() +
+    popup.InitPopupParam(m_site.sim.baseUrl() +
                              QStringLiteral("/notice/5.html?login_account=alice&serverid=S12"),
                          5, 0, 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), 20000);

@@ -151,11 +151,9 @@ void TestPageWindows::openedWindowOpensFurtherWindows() {
     QTRY_COMPARE_WITH_TIMEOUT(first->windowTitle(),
                               QStringLiteral("《Ardenfall》客服中心 - Customer Service"), 20000);
 
-    // A script alone opens nothing; the player's click does.
+    // A script alone opens nothing; the player's click does. The click comes after the script,
+    // so the one window it opens is the second one there would have been.
     first->page()->runJavaScript(QStringLiteral("window.open('/index.php?gid=1698')"));
-    QTest::qWait(1000);
-    QCOMPARE(BrowserWindows().size(), 1);
-    QCOMPARE(LastRequest(QStringLiteral("/index.php?gid=1698")).target, QString());
     auto* firstView = first->findChild<QWebEngineView*>();
     QVERIFY(ClickElement(firstView, QStringLiteral("news")));
     QTRY_COMPARE_WITH_TIMEOUT(BrowserWindows().size(), 2, 20000);
@@ -163,6 +161,8 @@ void TestPageWindows::openedWindowOpensFurtherWindows() {
         BrowserWindows().first() == first ? BrowserWindows().last() : BrowserWindows().first();
     QTRY_COMPARE_WITH_TIMEOUT(second->windowTitle(),
                               QStringLiteral("《Ardenfall》官方网站 - Official Site"), 20000);
+    QCOMPARE(BrowserWindows().size(), 2);
+    QCOMPARE(LastRequest(QStringLiteral("/index.php?gid=1698")).target, QString());
     QVERIFY(LastRequest(QStringLiteral("/")).header("Cookie").contains("quell_sid="));
 
     // A page that closes its own window frees it.

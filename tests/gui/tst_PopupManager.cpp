@@ -162,8 +162,12 @@ void tst_PopupManager::stopDuringTheFirstWaitMakesNoRequest() {
     manager->Terminate();
     manager->Terminate();
     QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
-    QTest::qWait(1000);
-    QVERIFY(m_simulator.requests().isEmpty());
+    // The control: the thread is gone, and a request made now is the first the simulator logs.
+    SetUserName(QStringLiteral("control"));
+    QVERIFY(RequestPopupFeed());
+    const QList<SimRequest> requests = m_simulator.requests();
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests.first().target.contains(QStringLiteral("userName=control")));
     QVERIFY(watcher.created.isEmpty());
 }
 
@@ -171,12 +175,13 @@ void tst_PopupManager::noPollWithoutLoginState() {
     QVERIFY2(startSimulator(), qPrintable(m_simulator.errorString()));
     SetServerId(QString());
     QPointer<TPopupManager> manager = new TPopupManager(GetIniFileName(), 50, 100);
+    // Some rounds without a server; the thread polls one request at a time, so a request made
+    // in any of them is logged before the first one with the server.
     QTest::qWait(600);
-    QVERIFY(m_simulator.requests().isEmpty());
-
     SetServerId(QStringLiteral("S12"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_simulator.requests(QStringLiteral("/api/user.php")).isEmpty(),
                              5000);
+    QVERIFY(m_simulator.requests().first().target.contains(QStringLiteral("serverId=S12")));
     manager->Terminate();
     QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
 }
@@ -205,8 +210,10 @@ void tst_PopupManager::showsEachAnnouncementOnceAndFreesOnStop() {
     // Both shown: later polls change nothing.
     const int created = watcher.created.size();
     const int polls = m_simulator.requests(QStringLiteral("/api/")).size();
-    QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requests(QStringLiteral("/api/")).size() > polls, 5000);
-    QTest::qWait(300);
+    // The thread shows what a poll brought before it polls again: two polls on, the first one's
+    // windows would be there.
+    QTRY_VERIFY_WITH_TIMEOUT(m_simulator.requests(QStringLiteral("/api/")).size() > polls + 1,
+                             LoadTimeoutMs);
     QCOMPARE(watcher.created.size(), created);
     QCOMPARE(history(), QStringLiteral("1,2,"));
 

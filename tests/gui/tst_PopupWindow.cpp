@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
@@ -38,6 +39,19 @@ QString netWmState(const QWidget* window) {
 
 QPoint corner() {
     return PopupCornerPosition(QGuiApplication::primaryScreen()->availableGeometry(), {258, 160});
+}
+
+// Counts the loads of `page` that end, told after the announcement window's own handler, which
+// was connected when the window was made.
+std::shared_ptr<int> CountEndedLoads(QWebEnginePage* page) {
+    auto ended = std::make_shared<int>(0);
+    QObject::connect(page, &QWebEnginePage::loadingChanged, page,
+                     [ended](const QWebEngineLoadingInfo& info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+                             info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                             ++*ended;
+                     });
+    return ended;
 }
 
 } // namespace
@@ -157,11 +171,12 @@ void tst_PopupWindow::recordsAndPlacesOnce() {
     // Moved away by the user (or anything else): a later navigation must not place it again.
     popup->move(100, 100);
     QTRY_COMPARE(popup->pos(), QPoint(100, 100));
+    // The window places itself when a load ends; the count is told after it.
+    const auto loadsEnded = CountEndedLoads(view->page());
     view->page()->runJavaScript(QStringLiteral("location.href = '/notice/22.html?'"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_simulator.requests(QStringLiteral("/notice/22.html")).isEmpty(),
-                             LoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QStringLiteral("/notice/22.html"), LoadTimeoutMs);
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(*loadsEnded > 0, LoadTimeoutMs);
+    QCOMPARE(view->url().path(), QStringLiteral("/notice/22.html"));
+    QVERIFY(WaitForPostedEvents());
     QCOMPARE(popup->pos(), QPoint(100, 100));
     QVERIFY(popup->isVisible());
     QVERIFY(shown(21));
@@ -234,9 +249,13 @@ void tst_PopupWindow::hidesOnLoadError() {
     QFETCH(QString, address);
     // An error before the page has ever loaded: never in view, nothing recorded.
     TFormWebPopup failing;
+    auto* failingView = failing.findChild<QWebEngineView*>(QStringLiteral("embdwbComment"));
+    QVERIFY(failingView);
+    const auto loadsEnded = CountEndedLoads(failingView->page());
     failing.InitPopupParam(m_simulator.baseUrl() + address, 61, 0, 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_simulator.requests(address).isEmpty(), LoadTimeoutMs);
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(*loadsEnded > 0, LoadTimeoutMs);
+    QVERIFY(!m_simulator.requests(address).isEmpty());
+    QVERIFY(WaitForPostedEvents());
     QVERIFY(!failing.isVisible());
     QVERIFY(!shown(61));
 

@@ -4,9 +4,9 @@
 #include "game/uFormMain.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
-#include "tests/support/Simulator.h"
+#include "tests/support/LauncherSite.h"
+#include "tests/support/LauncherWindows.h"
 #include "tests/support/TestDesktop.h"
-#include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
 
 #include <QLabel>
@@ -17,8 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
-
-#include <memory>
 
 // The launcher's windows over a table of desktops: monitor size with a panel margin, no margin,
 // the primary monitor right of another one, scale factors 1.5 and 2, with and without a
@@ -39,9 +37,6 @@
 
 namespace {
 
-const QStringList NoUpdate{QStringLiteral("--current-version"), QStringLiteral("0.0.0.0")};
-const QPoint LoginOffset(400, 95);
-const QRect LoginBrowser(13, 105, 665, 370);
 // Nothing of either window's skin is this dark; a black halo or band is (the colour channels of
 // a pixel that is not blended with what lies below).
 constexpr int NearBlack = 2;
@@ -132,42 +127,32 @@ private slots:
     void restoredGameWindowStaysInsideTheWorkArea();
 
 private:
-    void ShowLauncher();
+    void ShowLauncherAtItsOffset();
     void VerifyNoBlackAndExactMasks();
     static qreal Scale();
 
-    std::unique_ptr<TestHome> m_home;
-    Simulator m_sim;
+    LauncherSite m_site;
 };
 
 void tst_Screens::initTestCase() {
-    m_home = std::make_unique<TestHome>();
-    QVERIFY2(m_sim.start(NoUpdate), qPrintable(m_sim.errorString()));
-    m_sim.pointHostsHere();
+    QVERIFY2(m_site.start(), qPrintable(m_site.sim.errorString()));
 }
 
 void tst_Screens::cleanup() {
-    delete FormMain.data();
-    delete FormBack.data();
-    QTRY_VERIFY(!FormLogin);
+    QVERIFY(CloseLauncher());
 }
 
 qreal tst_Screens::Scale() {
     return QGuiApplication::primaryScreen()->devicePixelRatio();
 }
 
-void tst_Screens::ShowLauncher() {
-    FormBack = new TFormBack();
-    FormBack->show();
-    // The login window follows the background's first frame.
-    QTRY_VERIFY(FormLogin);
-    QVERIFY(QTest::qWaitForWindowExposed(FormBack));
-    QVERIFY(QTest::qWaitForWindowExposed(FormLogin));
+void tst_Screens::ShowLauncherAtItsOffset() {
+    QVERIFY(ShowLauncher());
     QTRY_COMPARE(LoginPosition(), FormBack->pos() + LoginOffset);
 }
 
 void tst_Screens::backgroundOpensInsideThePrimaryWorkArea() {
-    ShowLauncher();
+    ShowLauncherAtItsOffset();
     const QRect workArea = ExpectedPrimaryWorkArea();
     const QRect back = FormBack->frameGeometry();
     // At a fractional scale Qt may round the window's device size down by one pixel.
@@ -190,7 +175,7 @@ void tst_Screens::backgroundOpensInsideThePrimaryWorkArea() {
 }
 
 void tst_Screens::loginOffsetIsExactInDevicePixels() {
-    ShowLauncher();
+    ShowLauncherAtItsOffset();
     FormBack->move(FormBack->pos() + QPoint(7, 3));
     QTRY_COMPARE(LoginPosition(), FormBack->pos() + LoginOffset);
     QTest::qWait(200);
@@ -221,7 +206,7 @@ void tst_Screens::edgesShowNoBlackAndTransparentPixelsShowWhatIsBelow() {
     backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     backdrop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
-    ShowLauncher();
+    ShowLauncherAtItsOffset();
     VerifyNoBlackAndExactMasks();
 }
 
@@ -234,7 +219,7 @@ void tst_Screens::edgesFollowACompositorStartingAndEnding() {
     backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     backdrop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
-    ShowLauncher();
+    ShowLauncherAtItsOffset();
     // A pixel of the background's soft rim, partly transparent in the picture.
     const auto rimIsSoft = [] {
         const QImage& shown = FormBack->LayeredPicture();
@@ -261,8 +246,8 @@ void tst_Screens::VerifyNoBlackAndExactMasks() {
     const QImage screen = ScreenShot();
     QVERIFY(!screen.isNull());
     const QRect back = DeviceGeometry(FormBack).intersected(screen.rect());
-    const QRect browser(LoginDeviceTopLeft() + LoginBrowser.topLeft() * Scale(),
-                        LoginBrowser.size() * Scale());
+    const QRect browser(LoginDeviceTopLeft() + LoginBrowserGeometry.topLeft() * Scale(),
+                        LoginBrowserGeometry.size() * Scale());
     QImage picture(QStringLiteral(":/launcher/LoginBackImage.png"));
     picture = picture.convertToFormat(QImage::Format_ARGB32);
     const auto alphaAround = [&](QPoint logical, bool (*test)(int)) {

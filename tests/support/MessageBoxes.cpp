@@ -2,9 +2,13 @@
 
 #include "tests/support/XInput.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 QStringList VisibleWindows(qint64 pid, const QString& title) {
     const QStringList arguments{QStringLiteral("search"),
@@ -92,4 +96,33 @@ bool PressDefaultButton(const QString& window) {
         return false;
     XdotoolOutput({QStringLiteral("key"), QStringLiteral("Return")});
     return true;
+}
+
+std::shared_ptr<SeenBox> AnswerNextMessageBox(QMessageBox::StandardButton button,
+                                              std::function<void(QMessageBox*)> inspect,
+                                              int timeoutMs) {
+    auto seen = std::make_shared<SeenBox>();
+    auto* timer = new QTimer;
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        const bool onScreen = box && box->windowHandle() && box->windowHandle()->isExposed();
+        if (!onScreen && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!onScreen)
+            return;
+        seen->seen = true;
+        seen->text = box->text();
+        seen->caption = box->windowTitle();
+        seen->icon = box->icon();
+        seen->defaultButton = box->standardButton(box->defaultButton());
+        if (inspect)
+            inspect(box);
+        QTest::keyClick(box->windowHandle(),
+                        seen->defaultButton == button ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    timer->start(20);
+    return seen;
 }

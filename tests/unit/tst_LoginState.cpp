@@ -32,10 +32,8 @@ class tst_LoginState : public QObject {
 private slots:
     // Runs first: nothing has written the state yet.
     void stateStartsEmpty();
-    void serverIdFromUrl_data();
-    void serverIdFromUrl();
-    void userNameFromUrl_data();
-    void userNameFromUrl();
+    void fieldFromUrl_data();
+    void fieldFromUrl();
     void asciiCase_data();
     void asciiCase();
     void writesReplaceWholeValue();
@@ -47,67 +45,61 @@ void tst_LoginState::stateStartsEmpty() {
         QVERIFY2(field.get().isEmpty(), field.name);
 }
 
-void tst_LoginState::serverIdFromUrl_data() {
+// The server id lies between "server_id=" and "&platform=Zorbel", the user name between "user="
+// and "&time=": the first end marker after the key, found by text alone.
+void tst_LoginState::fieldFromUrl_data() {
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("serverId");
+    QTest::addColumn<QString>("value");
 
-    const auto row = [](const char* name, const char16_t* url, const char16_t* id) {
-        QTest::newRow(name) << text(url) << text(id);
+    const auto row = [](const char* field, const char* name, const char16_t* url,
+                        const char16_t* value) {
+        QTest::addRow("%s: %s", field, name)
+            << QString::fromLatin1(field) << text(url) << text(value);
     };
-    row("query field", u"http://g/x?server_id=s12&platform=Zorbel&x=1", u"s12");
-    row("empty value", u"server_id=&platform=Zorbel", u"");
-    row("no end marker", u"server_id=5", u"");
-    row("end marker only before", u"&platform=Zorbel&server_id=5", u"");
-    row("first end marker before, second after",
+    row("server", "query field", u"http://g/x?server_id=s12&platform=Zorbel&x=1", u"s12");
+    row("server", "empty value", u"server_id=&platform=Zorbel", u"");
+    row("server", "no end marker", u"server_id=5", u"");
+    row("server", "end marker only before", u"&platform=Zorbel&server_id=5", u"");
+    row("server", "first end marker before, second after",
         u"?a=1&platform=Zorbel&server_id=5&platform=Zorbel", u"");
-    row("end marker without key", u"?a=1&platform=Zorbel", u"");
-    row("key is case-sensitive", u"Server_Id=7&platform=Zorbel", u"");
-    row("end marker is case-sensitive", u"server_id=7&platform=zorbel", u"");
-    row("inside a longer key", u"?game_server_id=9&platform=Zorbel", u"9");
-    row("first key wins", u"server_id=1&server_id=2&platform=Zorbel", u"1&server_id=2");
-    row("ampersand and equals kept", u"server_id=a&b=c&platform=Zorbel", u"a&b=c");
-    row("percent escapes kept", u"server_id=s%2012&platform=Zorbel", u"s%2012");
-    row("longer end marker", u"server_id=3&platform=Zorbel2", u"3");
-    row("fragment is text too", u"http://g/#server_id=4&platform=Zorbel", u"4");
+    row("server", "end marker without key", u"?a=1&platform=Zorbel", u"");
+    row("server", "key is case-sensitive", u"Server_Id=7&platform=Zorbel", u"");
+    row("server", "end marker is case-sensitive", u"server_id=7&platform=zorbel", u"");
+    row("server", "inside a longer key", u"?game_server_id=9&platform=Zorbel", u"9");
+    row("server", "first key wins", u"server_id=1&server_id=2&platform=Zorbel", u"1&server_id=2");
+    row("server", "ampersand and equals kept", u"server_id=a&b=c&platform=Zorbel", u"a&b=c");
+    row("server", "percent escapes kept", u"server_id=s%2012&platform=Zorbel", u"s%2012");
+    row("server", "longer end marker", u"server_id=3&platform=Zorbel2", u"3");
+    row("server", "fragment is text too", u"http://g/#server_id=4&platform=Zorbel", u"4");
     // Positions are UTF-16 code units: a surrogate pair counts two, so it must not shift the cut.
-    row("surrogate pair before key", u"\U0001F600?server_id=s1&platform=Zorbel", u"s1");
-    row("non-ASCII before key", u"http://g/\u00FCber?server_id=s2&platform=Zorbel", u"s2");
-    row("surrogate pair in value", u"server_id=a\U0001F600b&platform=Zorbel", u"a\U0001F600b");
-    row("empty url", u"", u"");
+    row("server", "surrogate pair before key", u"\U0001F600?server_id=s1&platform=Zorbel", u"s1");
+    row("server", "non-ASCII before key", u"http://g/\u00FCber?server_id=s2&platform=Zorbel",
+        u"s2");
+    row("server", "surrogate pair in value", u"server_id=a\U0001F600b&platform=Zorbel",
+        u"a\U0001F600b");
+    row("server", "empty url", u"", u"");
+    row("user", "query field", u"?user=abc&time=1", u"abc");
+    row("user", "no end marker", u"?user=abc", u"");
+    row("user", "empty value", u"?user=&time=1", u"");
+    row("user", "end marker without key", u"?a=1&time=1", u"");
+    row("user", "inside a longer key", u"?login_user=abc&time=1", u"abc");
+    row("user", "username= is not user=", u"?username=x&user=y&time=1", u"y");
+    row("user", "undecoded", u"?user=a%20b&time=1", u"a%20b");
+    row("user", "end marker only before", u"&time=1&user=abc", u"");
+    row("user", "key is case-sensitive", u"?USER=abc&time=1", u"");
+    row("user", "end marker is case-sensitive", u"?user=abc&TIME=1", u"");
+    row("user", "first end marker after key", u"?user=a&time=1&time=2", u"a");
+    row("user", "surrogate pair before key", u"\U0001F600\U0001F600?user=bob&time=1", u"bob");
+    row("user", "non-ASCII name", u"?user=\u5F20\u4E09&time=1", u"\u5F20\u4E09");
 }
 
-void tst_LoginState::serverIdFromUrl() {
+void tst_LoginState::fieldFromUrl() {
+    QFETCH(QString, field);
     QFETCH(QString, url);
-    QFETCH(QString, serverId);
-    QCOMPARE(GetServerIdFromUrl(url), serverId);
-}
-
-void tst_LoginState::userNameFromUrl_data() {
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("userName");
-
-    const auto row = [](const char* name, const char16_t* url, const char16_t* user) {
-        QTest::newRow(name) << text(url) << text(user);
-    };
-    row("query field", u"?user=abc&time=1", u"abc");
-    row("no end marker", u"?user=abc", u"");
-    row("empty value", u"?user=&time=1", u"");
-    row("end marker without key", u"?a=1&time=1", u"");
-    row("inside a longer key", u"?login_user=abc&time=1", u"abc");
-    row("username= is not user=", u"?username=x&user=y&time=1", u"y");
-    row("undecoded", u"?user=a%20b&time=1", u"a%20b");
-    row("end marker only before", u"&time=1&user=abc", u"");
-    row("key is case-sensitive", u"?USER=abc&time=1", u"");
-    row("end marker is case-sensitive", u"?user=abc&TIME=1", u"");
-    row("first end marker after key", u"?user=a&time=1&time=2", u"a");
-    row("surrogate pair before key", u"\U0001F600\U0001F600?user=bob&time=1", u"bob");
-    row("non-ASCII name", u"?user=\u5F20\u4E09&time=1", u"\u5F20\u4E09");
-}
-
-void tst_LoginState::userNameFromUrl() {
-    QFETCH(QString, url);
-    QFETCH(QString, userName);
-    QCOMPARE(GetUserNameFromUrl(url), userName);
+    QFETCH(QString, value);
+    QCOMPARE(field == QLatin1String("server") ? GetServerIdFromUrl(url) : GetUserNameFromUrl(url),
+             value);
 }
 
 void tst_LoginState::asciiCase_data() {

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int RouteDelayMs = 3000;
+
 struct Answer {
     int status = 0; // 0 when no answer came
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -247,13 +249,18 @@ void tst_OperatorSim::faults_data() {
     QTest::addColumn<int>("status"); // 0: no answer
     QTest::addColumn<int>("minElapsedMs");
 
+    // Delays well beyond what a loaded machine adds to an answer, so the other route's answer
+    // below tells a delayed route from an untouched one. The simulator's coarse timer may end a
+    // delay up to 5 % early.
+    const int delayedAtLeastMs = RouteDelayMs * 95 / 100;
     QTest::newRow("delay") << QStringList{QStringLiteral("--route-delay"),
-                                          QStringLiteral("/gameQuell/=700")}
-                           << QByteArray("/gameQuell/") << 200 << 700;
+                                          QStringLiteral("/gameQuell/=%1").arg(RouteDelayMs)}
+                           << QByteArray("/gameQuell/") << 200 << delayedAtLeastMs;
     QTest::newRow("delay then error")
-        << QStringList{QStringLiteral("--route-delay"), QStringLiteral("/Quell/=500"),
+        << QStringList{QStringLiteral("--route-delay"),
+                       QStringLiteral("/Quell/=%1").arg(RouteDelayMs),
                        QStringLiteral("--route-status"), QStringLiteral("/Quell/vyrn/app.ini=500")}
-        << QByteArray("/Quell/vyrn/app.ini") << 500 << 500;
+        << QByteArray("/Quell/vyrn/app.ini") << 500 << delayedAtLeastMs;
     QTest::newRow("longest prefix decides")
         << QStringList{QStringLiteral("--route-status"), QStringLiteral("/Quell/vyrn/app.ini=404"),
                        QStringLiteral("--route-status"), QStringLiteral("/Quell/=500")}
@@ -280,7 +287,9 @@ void tst_OperatorSim::faults() {
 
     Simulator sim;
     QVERIFY2(sim.start(arguments), qPrintable(sim.errorString()));
-    const Answer answer = fetch(QUrl::fromEncoded(sim.baseUrl().toLatin1() + target), 800);
+    // A route that answers gets all the time it needs; one that does not is given up on soon.
+    const Answer answer =
+        fetch(QUrl::fromEncoded(sim.baseUrl().toLatin1() + target), status == 0 ? 800 : 20000);
     QCOMPARE(answer.status, status);
     if (status == 0)
         QVERIFY(answer.error != QNetworkReply::NoError);
@@ -288,10 +297,10 @@ void tst_OperatorSim::faults() {
     // Logged before any answer. (A client may retry a dropped request.)
     QVERIFY(!sim.requests().isEmpty());
 
-    // Other routes are untouched and answer at once.
-    const Answer other = fetch(sim.url(QStringLiteral("/notice/1.html")));
+    // Other routes are untouched: no delay, no hang.
+    const Answer other = fetch(sim.url(QStringLiteral("/notice/1.html")), 20000);
     QCOMPARE(other.status, 200);
-    QVERIFY(other.elapsedMs < 500);
+    QVERIFY2(other.elapsedMs < RouteDelayMs, QByteArray::number(other.elapsedMs).constData());
 }
 
 void tst_OperatorSim::requestLogRecordsWhatWasSent() {

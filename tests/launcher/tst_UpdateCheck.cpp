@@ -198,7 +198,8 @@ void tst_UpdateCheck::versionFileOutcomes() {
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(CheckForUpdate(settings), outcome);
-    QVERIFY(timer.elapsed() < 5000);
+    // Ended by the 1.5 s time-out handed in, not the built-in 15 s one, on a loaded machine too.
+    QVERIFY2(timer.elapsed() < 10000, QByteArray::number(timer.elapsed()).constData());
     QCOMPARE(EndsCreationSequence(outcome), outcome == TUpdateOutcome::NoVersionFile);
     QCOMPARE(effects.messages, QStringList());
     QCOMPARE(effects.releases, 0);

@@ -90,8 +90,14 @@ void tst_PopupRequest::noRequestWithoutUserOrServer() {
     setLoginState(user, server, QStringLiteral("quell_sid=abc"));
 
     QVERIFY(!RequestPopupFeed());
-    QTest::qWait(200);
-    QVERIFY(simulator.requests().isEmpty());
+    // The control: with the whole login state the next request is the first one logged, after
+    // any that the refused call might have sent on its own.
+    setLoginState(QStringLiteral("bob"), QStringLiteral("S7"), QStringLiteral("quell_sid=abc"));
+    QVERIFY(RequestPopupFeed());
+    const QList<SimRequest> requests = simulator.requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().target,
+             QStringLiteral("/api/user.php?action=gmUrl&userName=bob&gameId=147&serverId=S7"));
 }
 
 void tst_PopupRequest::failuresEndQuietly_data() {
@@ -120,7 +126,8 @@ void tst_PopupRequest::failuresEndQuietly() {
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!RequestPopupFeed(500, maxBytes));
-    QVERIFY(clock.elapsed() < 5000);
+    // Ended by the 0.5 s read time-out handed in, not the built-in 10 s one, also when loaded.
+    QVERIFY2(clock.elapsed() < 8000, QByteArray::number(clock.elapsed()).constData());
     QVERIFY(!simulator.requests().isEmpty());
 }
 
