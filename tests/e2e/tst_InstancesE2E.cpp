@@ -6,8 +6,6 @@
 #include "tests/support/XInput.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRect>
