@@ -22,7 +22,8 @@ SigningKeyPair generateSigningKeyPair();
 std::optional<QByteArray> verifiedSigner(const QString& path);
 
 // Appends the trailer made with `secretKey` to the file, replacing a trailer it already has.
-// False, with the reason in `error`, when the key is malformed or the file cannot be rewritten.
+// False, with the reason in `error`, when the key is malformed or the file cannot be rewritten;
+// the file then stays as it was.
 bool signFile(const QString& path, const QByteArray& secretKey, QString* error = nullptr);
 
 } // namespace platform

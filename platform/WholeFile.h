@@ -23,7 +23,8 @@ public:
     ~WholeFile() override;
 
     // The mode of the file once committed; by default that of the file it replaces, or the
-    // usual mode for new files.
+    // usual mode for new files. Set before open, it also bounds the mode of the new file while
+    // it is written.
     void setPermissions(QFileDevice::Permissions permissions);
 
     // Only QIODevice::WriteOnly; creates the new file.
@@ -67,5 +68,12 @@ struct WholeFileResult {
 // Replaces `path` with `bytes` through a WholeFile; `permissions` as WholeFile::setPermissions.
 WholeFileResult writeWholeFile(const QString& path, const QByteArray& bytes,
                                std::optional<QFileDevice::Permissions> permissions = {});
+
+enum class FileRead { Read, Missing, NotRegular, Failed };
+
+// Reads the file at `path` whole into `content` (empty unless Read). Only a regular file is
+// read: a named pipe or a device in its place, also one swapped in meanwhile, never stalls the
+// caller. Failed also for a file larger than `maxBytes`, when that is not negative.
+FileRead readRegularFile(const QString& path, QByteArray* content, qint64 maxBytes = -1);
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #include "platform/Folders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -23,24 +22,12 @@ QString locationOf(int id) {
     }
 }
 
-// Also folds doubled separators, which an XDG variable ending in "/" leaves inside the path.
-QString cleanFolderPath(const QString& path) {
-    return QDir::cleanPath(path);
-}
-
 } // namespace
 
 QString specialFolderPath(int id) {
     const QString path = locationOf(id);
-    return cleanFolderPath(path.isEmpty() ? tempFolderPath() : path);
-}
-
-QString tempFolderPath() {
-    return cleanFolderPath(QDir::tempPath());
-}
-
-QString executablePath() {
-    return QCoreApplication::applicationFilePath();
+    // Also folds doubled separators, which an XDG variable ending in "/" leaves inside the path.
+    return path.isEmpty() ? tempFolderPath() : QDir::cleanPath(path);
 }
 
 } // namespace platform

@@ -100,12 +100,14 @@ bool WholeFile::open(OpenMode mode) {
         fail(S_ISDIR(target.st_mode) ? EISDIR : EEXIST, QStringLiteral("Cannot replace"));
         return false;
     }
-    // Created with the usual mode for new files (the umask applies); never an existing file.
+    // Created with the usual mode for new files, or no more than the mode asked for (the umask
+    // applies), so a secret is never readable by others on its way; never an existing file.
+    const mode_t creationMode = m_permissions ? modeOf(*m_permissions) : 0666;
     int error = EEXIST;
     for (int attempt = 0; attempt < NameAttempts && error == EEXIST; ++attempt) {
         const QString candidate = m_path + randomSuffix();
         m_fd = ::open(QFile::encodeName(candidate).constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, creationMode);
         error = m_fd < 0 ? errno : 0;
         if (m_fd >= 0)
             m_temporaryPath = candidate;
@@ -192,6 +194,32 @@ void WholeFile::discard() {
         ::close(std::exchange(m_fd, -1));
     if (!m_temporaryPath.isEmpty())
         ::unlink(QFile::encodeName(std::exchange(m_temporaryPath, QString())).constData());
+}
+
+FileRead readRegularFile(const QString& path, QByteArray* content, qint64 maxBytes) {
+    content->clear();
+    // Opened without blocking and checked on the open descriptor.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return FileRead::NotRegular;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileRead::Failed;
+    }
+    if (maxBytes >= 0 && file.size() > maxBytes)
+        return FileRead::Failed;
+    QByteArray read = maxBytes >= 0 ? file.read(maxBytes) : file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FileRead::Failed;
+    *content = std::move(read);
+    return FileRead::Read;
 }
 
 } // namespace platform

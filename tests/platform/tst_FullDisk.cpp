@@ -78,6 +78,7 @@ private slots:
     void writeNamesItsCause_data();
     void writeNamesItsCause();
     void writeReplacesTheNameNotWhatItLinksTo();
+    void restrictedModeHoldsWhileWriting();
 };
 
 void tst_FullDisk::profileKeepsTheOldFile_data() {
@@ -232,6 +233,28 @@ void tst_FullDisk::writeReplacesTheNameNotWhatItLinksTo() {
     QCOMPARE(QFileInfo(script).permissions() & ExecutablePermissions, ExecutablePermissions);
     QCOMPARE(fileTree(home.file(QStringLiteral("tmp"))),
              QStringList({QStringLiteral("run.sh"), QStringLiteral("~vyrn.png")}));
+}
+
+void tst_FullDisk::restrictedModeHoldsWhileWriting() {
+    TestHome home;
+    const QString key = home.file(QStringLiteral("keys/release.key"));
+    QVERIFY(QDir().mkpath(QFileInfo(key).absolutePath()));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
+
+    WholeFile file(key);
+    file.setPermissions(ownerOnly);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("secret"), qint64(6));
+    // The bytes on their way: only the new file beside the key's name holds them.
+    const QFileInfoList written =
+        QDir(QFileInfo(key).absolutePath()).entryInfoList(QDir::Files | QDir::Hidden);
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().permissions() & others, QFileDevice::Permissions());
+    QVERIFY(file.commit());
+    QCOMPARE(QFileInfo(key).permissions() & (ownerOnly | others), ownerOnly);
+    QCOMPARE(readFile(key), QByteArray("secret"));
 }
 
 QTEST_GUILESS_MAIN(tst_FullDisk)

@@ -3,11 +3,11 @@
 
 #include "platform/FileVersion.h"
 #include "platform/Signature.h"
+#include "platform/WholeFile.h"
 #include "tools/sign/VersionNoteWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -40,13 +40,6 @@ int fail(const QString& message) {
     return 1;
 }
 
-bool writeKeyFile(const QString& path, const QByteArray& key,
-                  QFileDevice::Permissions permissions) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.setPermissions(permissions) &&
-           file.write(key) == key.size() && file.commit();
-}
-
 std::optional<QByteArray> readKeyFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -72,12 +65,16 @@ int keygen(const QString& secretPath, const QString& publicPath) {
     if (QFile::exists(secretPath))
         return fail(QStringLiteral("%1 exists; not overwriting a secret key").arg(secretPath));
     const platform::SigningKeyPair pair = platform::generateSigningKeyPair();
-    if (!writeKeyFile(secretPath, pair.secretKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(QStringLiteral("cannot write %1").arg(secretPath));
+    const platform::WholeFileResult secret = platform::writeWholeFile(
+        secretPath, pair.secretKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!secret.ok)
+        return fail(secret.error);
     const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!writeKeyFile(publicPath, pair.publicKey, readable))
-        return fail(QStringLiteral("cannot write %1").arg(publicPath));
+    const platform::WholeFileResult written =
+        platform::writeWholeFile(publicPath, pair.publicKey, readable);
+    if (!written.ok)
+        return fail(written.error);
     out() << "public key " << pair.publicKey.toHex() << Qt::endl;
     return 0;
 }

@@ -2,14 +2,8 @@
 
 #include "platform/WholeFile.h"
 
-#include <QFile>
 #include <QList>
 #include <QLockFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -133,30 +127,6 @@ QString withoutLineBreaks(QString text) {
     return text.remove(u'\r').remove(u'\n');
 }
 
-enum class FileRead { Read, Missing, NotRegular, Failed };
-
-// Only a regular file is read. The file is opened without blocking and checked on the open
-// descriptor, so a named pipe or device in its place (or swapped in meanwhile) never stalls.
-FileRead readFile(const QString& fileName, QByteArray& content) {
-    content.clear();
-    const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return FileRead::NotRegular;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return FileRead::Failed;
-    }
-    content = file.readAll();
-    return file.error() == QFileDevice::NoError ? FileRead::Read : FileRead::Failed;
-}
-
 } // namespace
 
 QString profileValue(const QByteArray& content, const QString& section, const QString& key,
@@ -203,7 +173,7 @@ QByteArray withProfileValue(const QByteArray& content, const QString& section, c
 QString readProfileString(const QString& fileName, const QString& section, const QString& key,
                           const QString& defaultValue) {
     QByteArray content;
-    if (readFile(fileName, content) != FileRead::Read)
+    if (readRegularFile(fileName, &content) != FileRead::Read)
         return defaultValue;
     return profileValue(content, section, key, defaultValue);
 }
@@ -215,7 +185,7 @@ bool writeProfileString(const QString& fileName, const QString& section, const Q
         return false;
     QByteArray content;
     // Anything but a regular file is left as it is: never written through, never replaced.
-    const FileRead read = readFile(fileName, content);
+    const FileRead read = readRegularFile(fileName, &content);
     if (read != FileRead::Read && read != FileRead::Missing)
         return false;
     // Written beside the file and renamed over it: a reader, a crash or a full disk leaves one

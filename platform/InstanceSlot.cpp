@@ -1,18 +1,13 @@
 #include "platform/InstanceSlot.h"
 
+#include "platform/FileLock.h"
 #include "platform/WebProfileCheck.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -29,24 +24,6 @@ OwnFolder ownFolderOf(QStandardPaths::StandardLocation base, QStandardPaths::Sta
     return {basePath, QDir(basePath).relativeFilePath(ownPath)};
 }
 
-// Holds an exclusive lock on the file for the rest of the process. The kernel drops it when the
-// process ends, however it ends, so a crashed instance never keeps its slot.
-bool holdLock(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
 QString lockFileOf(int number) {
     const OwnFolder folder = slotLockFolder();
     return folder.base + QLatin1Char('/') + folder.relative + QLatin1Char('/') +
@@ -59,10 +36,10 @@ int takeFirstFreeSlot(std::chrono::milliseconds waitForFirst) {
     if (!QDir().mkpath(folder.base + QLatin1Char('/') + folder.relative))
         return 1;
     QDeadlineTimer deadline(waitForFirst);
-    while (!holdLock(lockFileOf(1))) {
+    while (!holdLockForLife(lockFileOf(1))) {
         if (deadline.hasExpired()) {
             for (int number = 2; number < maxSlots; ++number) {
-                if (holdLock(lockFileOf(number)))
+                if (holdLockForLife(lockFileOf(number)))
                     return number;
             }
             return maxSlots;

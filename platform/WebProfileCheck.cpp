@@ -4,13 +4,11 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace platform {
@@ -52,8 +50,9 @@ bool isCookieDatabaseDamaged(const QString& profileFolder) {
     if (!info.isFile())
         return true;
     sqlite3* raw = nullptr;
+    // SQLite takes its file names in UTF-8 on every system.
     const int opened =
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const std::unique_ptr<sqlite3, DatabaseCloser> database(raw);
     // Busy: the engine of another process has it open, so it is in use, not damaged.
     if (opened == SQLITE_BUSY || opened == SQLITE_LOCKED)
@@ -98,8 +97,7 @@ QString setAsideDamagedWebProfile(const QString& name) {
         const QString target = folder + QLatin1Char('/') + setAsideProfileName(name, today, n);
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        if (std::rename(QFile::encodeName(profile).constData(),
-                        QFile::encodeName(target).constData()) != 0)
+        if (!QDir().rename(profile, target))
             break;
         qWarning().noquote() << "The web profile's cookie database was damaged; the profile was"
                              << "kept as" << QDir::toNativeSeparators(target)

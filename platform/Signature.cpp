@@ -1,5 +1,8 @@
 #include "platform/Signature.h"
 
+#include "platform/ErrorText.h"
+#include "platform/WholeFile.h"
+
 #include <QFile>
 
 #include <sodium.h>
@@ -72,35 +75,30 @@ std::optional<QByteArray> verifiedSigner(const QString& path) {
 
 bool signFile(const QString& path, const QByteArray& secretKey, QString* error) {
     initSodium();
-    const auto failed = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     if (secretKey.size() != crypto_sign_SECRETKEYBYTES)
         return failed(
+            error,
             QStringLiteral("the secret key must be %1 bytes").arg(crypto_sign_SECRETKEYBYTES));
     const auto* secret = reinterpret_cast<const uchar*>(secretKey.constData());
 
+    const MappedFile file(path);
+    if (!file.data())
+        return failed(error, QStringLiteral("cannot read %1").arg(path));
+    const qint64 payloadSize =
+        endsWithMagic(file.data(), file.size()) ? file.size() - TrailerSize : file.size();
     QByteArray trailer(TrailerSize, '\0');
     auto* publicKey = reinterpret_cast<uchar*>(trailer.data());
     crypto_sign_ed25519_sk_to_pk(publicKey, secret);
-    qint64 payloadSize = 0;
-    {
-        const MappedFile file(path);
-        if (!file.data())
-            return failed(QStringLiteral("cannot read %1").arg(path));
-        payloadSize =
-            endsWithMagic(file.data(), file.size()) ? file.size() - TrailerSize : file.size();
-        crypto_sign_detached(publicKey + PublicKeySize, nullptr, file.data(), quint64(payloadSize),
-                             secret);
-    }
+    crypto_sign_detached(publicKey + PublicKeySize, nullptr, file.data(), quint64(payloadSize),
+                         secret);
     memcpy(trailer.data() + PublicKeySize + SignatureSize, Magic, MagicSize);
 
-    QFile out(path);
-    if (!out.open(QIODevice::ReadWrite) || !out.resize(payloadSize) || !out.seek(payloadSize) ||
-        out.write(trailer) != trailer.size() || !out.flush())
-        return failed(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
+    // The signed file replaces the old one whole: a failed write leaves it as it was.
+    WholeFile out(path);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(reinterpret_cast<const char*>(file.data()), payloadSize) != payloadSize ||
+        out.write(trailer) != trailer.size() || !out.commit())
+        return failed(error, QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
     return true;
 }
 
