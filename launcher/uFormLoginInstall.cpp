@@ -113,7 +113,7 @@ bool CreateDesktopShortCut(const QString& AppPath) {
 
 bool CreateMenuEntry(const QString& AppPath) {
     platform::ShellLink link = launcherLink(AppPath);
-    link.categories = QStringLiteral("Game;");
+    link.categories = {QStringLiteral("Game")};
     const QString menu = GetStartMenuPath();
     QDir().mkpath(menu);
     return saveLogged(menu + Application::Title() + platform::shortcutFileSuffix(), link);

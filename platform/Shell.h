@@ -23,7 +23,7 @@ struct ShellLink {
     QString workingDirectory; // with its trailing separator
     QString description;      // shown as the shortcut's name and tooltip
     QString icon;             // what installAppIcon returned; empty for the program's own
-    QString categories;       // menu categories ("Game;"); empty for none
+    QStringList categories;   // menu categories ("Game"); empty for none
     QList<ShellAction> actions;
 };
 
@@ -39,6 +39,16 @@ QByteArray shortcutText(const ShellLink& link);
 // executable (the desktop trusts only such entries). False, with the reason in `error`, when it
 // cannot be written; an existing file then stays as it was.
 bool saveShortcut(const QString& path, const ShellLink& link, QString* error = nullptr);
+
+// The program the shortcut file at `path` starts, an absolute path; empty when the file is no
+// shortcut, names no program by its path, or cannot be read.
+QString shortcutTarget(const QString& path);
+
+// Takes the shortcut's button off the taskbar, where the desktop keeps pinned ones.
+void unpinFromTaskbar(const QString& path);
+
+// Removes the entry that starts the program `name` when the user logs in, if there is one.
+void removeAutostartEntry(const QString& name);
 
 // Installs PNG pictures (one per size, read from `pictureFiles`, resource paths allowed) as
 // the user's icon `name`, replacing earlier ones. The value for ShellLink::icon; empty when no

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/SelfRemoval.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,7 @@ void RemoveRegistryEntries();
 // followed; history of shown announcements stays.
 void RemovePrivateData();
 
-enum class TSelfRemoval { Started, ScriptNotWritten, ScriptNotStarted };
+using TSelfRemoval = platform::SelfRemoval;
 
 // Writes the self-removal script into the temporary folder and starts it. The script deletes
 // `exe`, and its folder too when that folder is `installFolder`.
@@ -33,25 +34,11 @@ TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
                                const QString& tempFolder);
 TSelfRemoval DeleteSelfByBatch();
 
-// The script text. `folder` may be empty: then only `exe` is deleted; otherwise `folder` goes with
-// it, and the folder holding `folder` when nothing else is left in it. Every path is quoted, so
-// no character in it changes what the script does; the deletion is retried `retries` times, a
-// second apart, while `exe` still exists.
-QByteArray UninstallScriptText(const QString& exe, const QString& folder, const QString& script,
-                               int retries = 30);
-// `text` (as file-system bytes) in single quotes for a POSIX shell.
-QByteArray ShellQuoted(const QString& text);
-
-// The program path of the Exec key in the "Desktop Entry" group, unescaped and unquoted by the
-// desktop entry rules; empty when the entry has none or it is malformed.
-QString DesktopEntryProgram(const QByteArray& entryText);
-// The program (first argument) of an Exec value as written in the file; empty when malformed.
-QString ExecProgram(const QString& execValue);
-
-// The program file a desktop entry starts: an absolute path, or empty on any failure.
+// The program file a shortcut starts: an absolute path, or empty on any failure.
 QString GetLinkTarget(const QString& link);
+// Takes the shortcut off the taskbar where it is pinned.
 void UnpinFromTaskbar(const QString& link);
-// Deletes the desktop entries directly in the desktop folder (Start Menu folder) that start an
+// Deletes the shortcuts directly in the desktop folder (Start Menu folder) that start an
 // existing file named like `exe` in any ASCII case. The Start Menu also loses its folder named
 // after the title. Without an argument `exe` is the running executable.
 void RemoveDesktopLinks(const QString& exe);

@@ -3,20 +3,13 @@
 #include "common/Application.h"
 #include "common/uPublicUnit.h"
 #include "platform/Folders.h"
-#include "platform/Processes.h"
 #include "platform/Shell.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QTemporaryFile>
-
-#include <filesystem>
 
 namespace {
-
-const QString scriptName = QStringLiteral("~wzuninstmyself.sh");
 
 QString caption() {
     return QStringLiteral("卸载提示");
@@ -34,24 +27,6 @@ void inform(QMessageBox::Icon icon, const QString& text) {
     box.exec();
 }
 
-std::filesystem::path toNative(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// Written under a fresh name, then renamed over the script's name: an entry already there (a
-// link, another user's file) is replaced, never written through.
-bool writeScript(const QString& script, const QByteArray& text) {
-    QTemporaryFile file(QFileInfo(script).absolutePath() + QStringLiteral("/~wzuninst-XXXXXX"));
-    if (!file.open() || file.write(text) != text.size() || !file.flush())
-        return false;
-    std::error_code error;
-    std::filesystem::rename(toNative(file.fileName()), toNative(script), error);
-    if (error)
-        return false;
-    file.setAutoRemove(false);
-    return true;
-}
-
 // The folder is removed only when it is the program's own install folder; a copy run from
 // anywhere else (a download folder, the home folder) leaves its neighbours alone.
 QString folderToRemove(const QString& exe, const QString& installFolder) {
@@ -62,12 +37,16 @@ QString folderToRemove(const QString& exe, const QString& installFolder) {
 
 } // namespace
 
+bool IsUninstallMode(const QStringList& arguments) {
+    return !arguments.isEmpty() && LowerCase(arguments.first()) == QStringLiteral("/uninst");
+}
+
 void RemoveRegistryEntries() {
-    const QString entry = Application::Title() + QStringLiteral(".desktop");
-    QFile::remove(GetCommonAppDataPath() + QStringLiteral("autostart/") + entry);
-    QFile::remove(GetStartMenuPath() + entry);
+    const QString title = Application::Title();
+    platform::removeAutostartEntry(title);
+    QFile::remove(GetStartMenuPath() + title + platform::shortcutFileSuffix());
     // The icon the installation put into the user's icon theme for these entries.
-    platform::removeAppIcon(Application::Title());
+    platform::removeAppIcon(title);
 }
 
 TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
@@ -75,16 +54,8 @@ TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
     // No temporary folder (its variable names a missing one) must not mean the current folder.
     if (tempFolder.isEmpty())
         return TSelfRemoval::ScriptNotWritten;
-    const QString script =
-        IncludeTrailingPathDelimiter(QDir(tempFolder).absolutePath()) + scriptName;
     const QString exePath = QFileInfo(exe).absoluteFilePath();
-    const QByteArray text =
-        UninstallScriptText(exePath, folderToRemove(exePath, installFolder), script);
-    if (!writeScript(script, text))
-        return TSelfRemoval::ScriptNotWritten;
-    if (!platform::startDetachedAtIdlePriority(QStringLiteral("/bin/sh"), {script}))
-        return TSelfRemoval::ScriptNotStarted;
-    return TSelfRemoval::Started;
+    return platform::startSelfRemoval(exePath, folderToRemove(exePath, installFolder), tempFolder);
 }
 
 TSelfRemoval DeleteSelfByBatch() {

@@ -3,15 +3,13 @@
 #include "common/Application.h"
 #include "common/uPublicUnit.h"
 #include "platform/Folders.h"
+#include "platform/Shell.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-// A desktop entry is a few hundred bytes; anything far larger is not one of ours.
-constexpr qint64 maxEntrySize = 1024 * 1024;
 
 QString ownFileName(const QString& exe) {
     return LowerCase(QFileInfo(exe).fileName());
@@ -30,7 +28,7 @@ void removeLinksIn(const QString& folder, const QString& exe, bool unpin) {
     const QString own = ownFileName(exe);
     const QDir dir(folder);
     const auto entries =
-        dir.entryInfoList({QStringLiteral("*.desktop")},
+        dir.entryInfoList({QLatin1Char('*') + platform::shortcutFileSuffix()},
                           QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
     for (const QFileInfo& entry : entries) {
         const QString link = entry.filePath();
@@ -45,21 +43,11 @@ void removeLinksIn(const QString& folder, const QString& exe, bool unpin) {
 } // namespace
 
 QString GetLinkTarget(const QString& link) {
-    // Only regular files: opening a named pipe would wait for a writer that never comes.
-    if (!QFileInfo(link).isFile())
-        return {};
-    QFile file(link);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxEntrySize)
-        return {};
-    const QString program = DesktopEntryProgram(file.read(maxEntrySize));
-    // A bare name is looked up on the search path at start; it names no file of its own.
-    return QDir::isAbsolutePath(program) ? program : QString();
+    return platform::shortcutTarget(link);
 }
 
-// Taskbars here have no unpin call: a pinned launcher refers to a menu entry, and those go with
-// RemoveStartMenuLinks.
 void UnpinFromTaskbar(const QString& link) {
-    Q_UNUSED(link)
+    platform::unpinFromTaskbar(link);
 }
 
 void RemoveDesktopLinks(const QString& exe) {

@@ -1,6 +1,9 @@
 #include "platform/Shell.h"
 
+#include "platform/ErrorText.h"
+#include "platform/Folders.h"
 #include "platform/WholeFile.h"
+#include "platform/linux/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,62 +25,8 @@ QString iconThemeFolder() {
            QLatin1String("/icons/hicolor/");
 }
 
-// The escapes of a desktop entry's string values; a leading blank would be trimmed away.
-QString escapedValue(const QString& value) {
-    QString result;
-    result.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        switch (c.unicode()) {
-        case '\\':
-            result += QLatin1String("\\\\");
-            break;
-        case '\n':
-            result += QLatin1String("\\n");
-            break;
-        case '\t':
-            result += QLatin1String("\\t");
-            break;
-        case '\r':
-            result += QLatin1String("\\r");
-            break;
-        case ' ':
-            result += i == 0 ? QStringLiteral("\\s") : QStringLiteral(" ");
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
-}
-
-// One argument of an Exec value: quoted, with the characters that are special inside quotes
-// escaped, and "%" doubled so it is no field code.
-QString execArgument(const QString& argument) {
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-            c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-        if (c == QLatin1Char('%'))
-            quoted += c;
-    }
-    return quoted + QLatin1Char('"');
-}
-
-QString execLine(const QString& program, const QStringList& arguments) {
-    QStringList quoted{execArgument(program)};
-    for (const QString& argument : arguments)
-        quoted.append(execArgument(argument));
-    return escapedValue(quoted.join(QLatin1Char(' ')));
-}
-
-bool failed(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
-}
+// A desktop entry is a few hundred bytes; anything far larger is not one of ours.
+constexpr qint64 MaxShortcutBytes = 1024 * 1024;
 
 } // namespace
 
@@ -85,42 +34,29 @@ QString shortcutFileSuffix() {
     return QStringLiteral(".desktop");
 }
 
-QByteArray shortcutText(const ShellLink& link) {
-    QString text = QStringLiteral("[Desktop Entry]\n"
-                                  "Type=Application\n"
-                                  "Version=1.0\n");
-    text += QLatin1String("Name=") + escapedValue(link.description) + QLatin1Char('\n');
-    text += QLatin1String("Comment=") + escapedValue(link.description) + QLatin1Char('\n');
-    text += QLatin1String("Exec=") + execLine(link.target, {}) + QLatin1Char('\n');
-    text += QLatin1String("Path=") + escapedValue(link.workingDirectory) + QLatin1Char('\n');
-    if (!link.icon.isEmpty())
-        text += QLatin1String("Icon=") + escapedValue(link.icon) + QLatin1Char('\n');
-    text += QLatin1String("Terminal=false\n");
-    if (!link.categories.isEmpty())
-        text += QLatin1String("Categories=") + escapedValue(link.categories) + QLatin1Char('\n');
-    if (!link.actions.isEmpty()) {
-        QString ids;
-        for (const ShellAction& action : link.actions)
-            ids += action.id + QLatin1Char(';');
-        text += QLatin1String("Actions=") + ids + QLatin1Char('\n');
-    }
-    for (const ShellAction& action : link.actions) {
-        text += QLatin1String("\n[Desktop Action ") + action.id + QLatin1String("]\n");
-        text += QLatin1String("Name=") + escapedValue(action.name) + QLatin1Char('\n');
-        for (auto it = action.localizedNames.cbegin(); it != action.localizedNames.cend(); ++it)
-            text += QLatin1String("Name[") + it.key() + QLatin1String("]=") +
-                    escapedValue(it.value()) + QLatin1Char('\n');
-        text +=
-            QLatin1String("Exec=") + execLine(link.target, action.arguments) + QLatin1Char('\n');
-    }
-    return text.toUtf8();
-}
-
 bool saveShortcut(const QString& path, const ShellLink& link, QString* error) {
     const WholeFileResult written = writeWholeFile(path, shortcutText(link), ExecutablePermissions);
     if (!written.ok)
         return failed(error, QStringLiteral("Cannot write the shortcut: ") + written.error);
     return true;
+}
+
+QString shortcutTarget(const QString& path) {
+    QByteArray text;
+    if (readRegularFile(path, &text, MaxShortcutBytes) != FileRead::Read)
+        return {};
+    const QString program = desktopEntryProgram(text);
+    // A bare name is looked up on the search path at start; it names no file of its own.
+    return QDir::isAbsolutePath(program) ? program : QString();
+}
+
+// Taskbars here have no unpin call: a pinned launcher refers to a menu entry, and those go with
+// the menu's shortcuts.
+void unpinFromTaskbar(const QString&) {}
+
+void removeAutostartEntry(const QString& name) {
+    QFile::remove(specialFolderPath(CSIDL_COMMON_APPDATA) + QLatin1String("/autostart/") + name +
+                  shortcutFileSuffix());
 }
 
 QString installAppIcon(const QString& name, const QStringList& pictureFiles) {

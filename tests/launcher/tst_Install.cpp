@@ -1,6 +1,7 @@
 #include "common/uPublicUnit.h"
 #include "launcher/uFormLogin.h"
 #include "platform/Shell.h"
+#include "platform/linux/DesktopEntry.h"
 #include "uninstall/uUnInstall.h"
 
 #include "tests/support/TestHome.h"
@@ -173,7 +174,7 @@ void tst_Install::shortcutReplacesOldAndFormerName() {
     CreateDesktopShortCut(installed());
     QVERIFY(!QFile::exists(former));
     QCOMPARE(readAll(unrelated), QByteArray("[Desktop Entry]\nExec=/usr/bin/other\n"));
-    QCOMPARE(DesktopEntryProgram(readAll(shortcut())), installed());
+    QCOMPARE(platform::desktopEntryProgram(readAll(shortcut())), installed());
     const QByteArray first = readAll(shortcut());
     CreateDesktopShortCut(installed());
     QCOMPARE(readAll(shortcut()), first);
@@ -194,7 +195,7 @@ void tst_Install::menuEntryAndShortcutOfferTheUninstall() {
     const QString menuEntry =
         m_home->data() + QStringLiteral("/applications/QuellArdenfall.desktop");
     const QByteArray menu = readAll(menuEntry);
-    QCOMPARE(DesktopEntryProgram(menu), installed());
+    QCOMPARE(platform::desktopEntryProgram(menu), installed());
     const QString uninstall = QStringLiteral("\n[Desktop Action uninstall]\n"
                                              "Name=Uninstall\n"
                                              "Name[zh]=卸载\n"
@@ -229,7 +230,7 @@ void tst_Install::shortcutTargetReadsBack() {
                      {{QStringLiteral("zh"), QStringLiteral("\nIcon=evil")}},
                      {target}}};
     const QByteArray text = platform::shortcutText(link);
-    QCOMPARE(DesktopEntryProgram(text), target);
+    QCOMPARE(platform::desktopEntryProgram(text), target);
     QCOMPARE(text.count("\nExec="), 2);
     QCOMPARE(text.count("\n["), 1);
     QVERIFY(!text.contains("\nIcon="));

@@ -1,4 +1,5 @@
 #include "common/uPublicUnit.h"
+#include "platform/SelfRemoval.h"
 #include "uninstall/uUnInstall.h"
 
 #include "tests/support/TestFiles.h"
@@ -95,7 +96,7 @@ void tst_UnInstallScript::hostilePathsStayPaths() {
     writeFile(dir.filePath(name + QStringLiteral(" sibling/keep")));
     writeFile(dir.filePath(QStringLiteral("keep")));
     writeFile(dir.filePath(QStringLiteral("home/keep")));
-    writeFile(script, UninstallScriptText(exe, folder, script));
+    writeFile(script, platform::selfRemovalScript(exe, folder, script));
     const QStringList before = fileTree(base.path());
 
     runScript(script, base.path(), dir.filePath(QStringLiteral("home")));
@@ -112,7 +113,7 @@ void tst_UnInstallScript::withoutFolderOnlyTheExecutableGoes() {
     const QString script = dir.filePath(scriptName);
     writeFile(exe);
     writeFile(dir.filePath(QStringLiteral("Downloads/photo.jpg")));
-    writeFile(script, UninstallScriptText(exe, QString(), script));
+    writeFile(script, platform::selfRemovalScript(exe, QString(), script));
 
     runScript(script, base.path(), base.path());
 
@@ -127,7 +128,7 @@ void tst_UnInstallScript::retriesAreBounded() {
     const QString exe = dir.filePath(QStringLiteral("vyrn.exe"));
     const QString script = dir.filePath(scriptName);
     writeFile(exe + QStringLiteral("/inside"));
-    writeFile(script, UninstallScriptText(exe, QString(), script, 2));
+    writeFile(script, platform::selfRemovalScript(exe, QString(), script, 2));
 
     runScript(script, base.path(), base.path());
 

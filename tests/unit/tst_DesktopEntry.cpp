@@ -1,9 +1,9 @@
 #include "platform/Shell.h"
-#include "uninstall/uUnInstall.h"
+#include "platform/linux/DesktopEntry.h"
 
 #include <QTest>
 
-class tst_UnInstallDesktopEntry : public QObject {
+class tst_DesktopEntry : public QObject {
     Q_OBJECT
 private slots:
     void execProgram_data();
@@ -14,7 +14,7 @@ private slots:
     void shortcutsWeWriteReadBack();
 };
 
-void tst_UnInstallDesktopEntry::execProgram_data() {
+void tst_DesktopEntry::execProgram_data() {
     QTest::addColumn<QString>("exec");
     QTest::addColumn<QString>("program");
 
@@ -48,13 +48,13 @@ void tst_UnInstallDesktopEntry::execProgram_data() {
                                << "vyrn.exe";
 }
 
-void tst_UnInstallDesktopEntry::execProgram() {
+void tst_DesktopEntry::execProgram() {
     QFETCH(QString, exec);
     QFETCH(QString, program);
-    QCOMPARE(ExecProgram(exec), program);
+    QCOMPARE(platform::execProgram(exec), program);
 }
 
-void tst_UnInstallDesktopEntry::entryProgram_data() {
+void tst_DesktopEntry::entryProgram_data() {
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QString>("program");
 
@@ -78,13 +78,13 @@ void tst_UnInstallDesktopEntry::entryProgram_data() {
     QTest::newRow("empty file") << QByteArray() << "";
 }
 
-void tst_UnInstallDesktopEntry::entryProgram() {
+void tst_DesktopEntry::entryProgram() {
     QFETCH(QByteArray, entry);
     QFETCH(QString, program);
-    QCOMPARE(DesktopEntryProgram(entry), program);
+    QCOMPARE(platform::desktopEntryProgram(entry), program);
 }
 
-void tst_UnInstallDesktopEntry::shortcutsWeWriteReadBack_data() {
+void tst_DesktopEntry::shortcutsWeWriteReadBack_data() {
     QTest::addColumn<QString>("target");
 
     QTest::newRow("plain") << "/home/u/.local/share/Quell/vyrn/vyrn.exe";
@@ -95,14 +95,14 @@ void tst_UnInstallDesktopEntry::shortcutsWeWriteReadBack_data() {
     QTest::newRow("non-ASCII") << QStringLiteral("/h/游戏 ünï/vyrn.exe");
 }
 
-void tst_UnInstallDesktopEntry::shortcutsWeWriteReadBack() {
+void tst_DesktopEntry::shortcutsWeWriteReadBack() {
     QFETCH(QString, target);
     platform::ShellLink link;
     link.target = target;
     link.workingDirectory = QStringLiteral("/h/");
     link.description = QStringLiteral("QuellArdenfall");
-    QCOMPARE(DesktopEntryProgram(platform::shortcutText(link)), target);
+    QCOMPARE(platform::desktopEntryProgram(platform::shortcutText(link)), target);
 }
 
-QTEST_APPLESS_MAIN(tst_UnInstallDesktopEntry)
-#include "tst_UnInstallDesktopEntry.moc"
+QTEST_APPLESS_MAIN(tst_DesktopEntry)
+#include "tst_DesktopEntry.moc"
