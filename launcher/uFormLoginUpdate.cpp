@@ -29,8 +29,19 @@ const QString UpdateArgument = QStringLiteral("updateversion");
 constexpr char UpdateExecutablePath[] =
     "/Quell/vyrn/Quell%e3%80%8aArdenfall%e3%80%8b%e5%bf%ab%e9%80%9f%e7%99%bb%e9%99%86%e5%99%a8.exe";
 
-QList<QPair<QByteArray, QByteArray>> requestHeaders() {
-    return {{"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}, {"Accept", "text/html, */*"}};
+// A request to the download server, as the update check makes both of its own; `cookies` carries
+// what the first answer set into the second request.
+platform::HttpRequest downloadServerRequest(const QUrl& url, int idleTimeoutMs, int timeoutMs,
+                                            qint64 maxBytes, QNetworkCookieJar& cookies) {
+    platform::HttpRequest request;
+    request.url = url;
+    request.headers = {{"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
+                       {"Accept", "text/html, */*"}};
+    request.transferTimeoutMs = idleTimeoutMs;
+    request.totalTimeoutMs = timeoutMs;
+    request.maxBytes = maxBytes;
+    request.cookieJar = &cookies;
+    return request;
 }
 
 [[noreturn]] void cannotCreate(const QString& path, const QString& why) {
@@ -63,14 +74,10 @@ TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const 
     file.setPermissions(platform::ExecutablePermissions);
     if (!file.open(QIODevice::WriteOnly))
         cannotCreate(target, file.errorString());
-    platform::HttpRequest request;
-    request.url = UpdateExecutableUrl(check.DownloadHost);
-    request.headers = requestHeaders();
-    request.transferTimeoutMs = check.Limits.DownloadIdleTimeoutMs;
-    request.totalTimeoutMs = check.Limits.DownloadTimeoutMs;
-    request.maxBytes = check.Limits.DownloadMaxBytes;
+    platform::HttpRequest request = downloadServerRequest(
+        UpdateExecutableUrl(check.DownloadHost), check.Limits.DownloadIdleTimeoutMs,
+        check.Limits.DownloadTimeoutMs, check.Limits.DownloadMaxBytes, cookies);
     request.sink = &file;
-    request.cookieJar = &cookies;
     if (platform::httpGet(request).ok && file.commit())
         return TDownload::Done;
     switch (file.failure()) {
@@ -134,14 +141,9 @@ bool IsTrustedUpdate(const QString& exeName, const QString& update) {
 
 TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
     QNetworkCookieJar cookies;
-    platform::HttpRequest versionRequest;
-    versionRequest.url = VersionFileUrl(check.DownloadHost);
-    versionRequest.headers = requestHeaders();
-    versionRequest.transferTimeoutMs = check.Limits.VersionFileTimeoutMs;
-    versionRequest.totalTimeoutMs = check.Limits.VersionFileTimeoutMs;
-    versionRequest.maxBytes = check.Limits.VersionFileMaxBytes;
-    versionRequest.cookieJar = &cookies;
-    const platform::HttpResponse versionFile = platform::httpGet(versionRequest);
+    const platform::HttpResponse versionFile = platform::httpGet(downloadServerRequest(
+        VersionFileUrl(check.DownloadHost), check.Limits.VersionFileTimeoutMs,
+        check.Limits.VersionFileTimeoutMs, check.Limits.VersionFileMaxBytes, cookies));
     if (!versionFile.ok)
         return TUpdateOutcome::NoVersionFile;
 
