@@ -1,6 +1,7 @@
 #include "common/Application.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "launcher/uLauncher.h"
 #include "platform/Desktop.h"
 #include "platform/InstanceSlot.h"
 #include "platform/ProcessEnvironment.h"
@@ -53,10 +54,9 @@ int main(int argc, char* argv[]) {
     // background is on the screen, and the login window follows the login page's first answer.
     PrepareLayeredBackground(QStringLiteral("LoginBackImage"));
     QApplication::setWindowIcon(LauncherIcon());
-    const int result = Application::Run([]() -> QWidget* {
-        FormBack = new TFormBack();
-        return FormBack;
-    });
+    TLauncher launcher;
+    const int result =
+        Application::Run([&launcher]() -> QWidget* { return launcher.CreateMainForm(); });
     FreeWindows();
     return result;
 }

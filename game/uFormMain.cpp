@@ -44,10 +44,9 @@ void SetBackground(QWidget* widget, const QColor& colour) {
 
 } // namespace
 
-TFormMain::TFormMain(std::function<void()> releasePopupManager)
+TFormMain::TFormMain()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinMaxButtonsHint)
-    , FReleasePopupManager(std::move(releasePopupManager)) {
+                           Qt::WindowMinMaxButtonsHint) {
     setWindowTitle(Application::Title());
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
@@ -140,6 +139,7 @@ void TFormMain::FormCreate() {
 void TFormMain::AddNewFrame() {
     NewFrame = new TFrameWeb(Panel1);
     Panel1->layout()->addWidget(NewFrame);
+    connect(NewFrame, &TFrameWeb::PageTitleChanged, Label1, &QLabel::setText);
     const QString url = GameUrl();
     if (!url.isEmpty())
         NewFrame->embeddedwb->load(QUrl(url));
@@ -195,8 +195,7 @@ void TFormMain::FormClose(TCloseAction& Action) {
     if (!confirmed)
         return;
     Action = TCloseAction::caFree;
-    if (FReleasePopupManager)
-        FReleasePopupManager();
+    emit ReleasePopupManagerRequested();
     Application::Terminate();
 }
 

@@ -3,8 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class QAction;
 class QLabel;
 class QMenu;
@@ -18,10 +16,7 @@ class TTitleButton;
 class TFormMain : public QWidget {
     Q_OBJECT
 public:
-    // `releasePopupManager` asks the announcement thread to stop; a confirmed close calls it
-    // right before ending the program. The launcher passes the background window's
-    // ReleasePopupManager; without one, nothing else is stopped.
-    explicit TFormMain(std::function<void()> releasePopupManager = {});
+    TFormMain();
     ~TFormMain() override;
 
     // The game frame, created with the window and started on GameUrl.
@@ -43,6 +38,10 @@ public:
     QAction* mitemFresh = nullptr;
     QAction* mitemClearCache = nullptr;
     QAction* test1 = nullptr;
+
+signals:
+    // The close was confirmed: the program ends right after.
+    void ReleasePopupManagerRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,7 +67,6 @@ private:
     // handling see them. Returns true when the event is taken.
     bool ApplicationEvents1Message(QObject* receiver, QEvent* Msg);
 
-    std::function<void()> FReleasePopupManager;
     // A close request that arrives while the confirmation is open is not asked twice.
     bool FConfirmingClose = false;
     // A system move runs for the current press of a title image.

@@ -2,14 +2,12 @@
 
 #include "common/uPublicUnit.h"
 #include "game/GameWindowRules.h"
-#include "game/uFormMain.h"
 #include "platform/Fpu.h"
 #include "platform/PageRecovery.h"
 #include "platform/WebView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -98,6 +96,5 @@ void TFrameWeb::embeddedwbDocumentComplete() {
 }
 
 void TFrameWeb::embeddedwbTitleChange(const QString& Text) {
-    if (FormMain && FormMain->Label1)
-        FormMain->Label1->setText(GameTitle(Text));
+    emit PageTitleChanged(GameTitle(Text));
 }

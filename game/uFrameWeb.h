@@ -8,7 +8,7 @@ class WebPage;
 }
 
 // The container of the game browser. After every completed document it refreshes UserName and
-// ServerId from the page's address, and it shows the page title in the game window's title bar.
+// ServerId from the page's address, and it passes the page title on for the title bar.
 class TFrameWeb : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,10 @@ public:
     // Whether `receiver` is a widget around the page (the browser widget itself or one outside
     // it): the browser hands the keys the page leaves unhandled back to these.
     bool IsWidgetAroundPage(QObject* receiver) const;
+
+signals:
+    // The page's title as the title bar shows it.
+    void PageTitleChanged(const QString& title);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

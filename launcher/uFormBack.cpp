@@ -5,13 +5,11 @@
 #include "common/uPublicUnit.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/StartupSteps.h"
-#include "launcher/uFormLogin.h"
 #include "platform/Compositor.h"
 #include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "platform/InstanceSlot.h"
 #include "platform/WholeFile.h"
-#include "popup/uPopupManager.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -84,17 +82,13 @@ TFormBack::~TFormBack() = default;
 void TFormBack::FormCreate() {
     resize(1175, 750);
     setWindowTitle(Application::Title());
-    // Announcements come from the first instance only; more would show each one several times.
-    if (platform::isFirstInstance())
-        FPopupManager = new TPopupManager(GetIniFileName());
     DrawLayeredBackground(this, QStringLiteral("LoginBackImage"), 100);
 }
 
-void TFormBack::ReleasePopupManager() {
-    // The manager deletes itself once its thread has ended; the guarded pointer then reads null.
-    if (FPopupManager)
-        FPopupManager->Terminate();
-    FPopupManager = nullptr;
+void TFormBack::ShowLoginWindow(QWidget* window) {
+    FLoginWindow = window;
+    PlaceLoginWindow();
+    window->show();
 }
 
 void TFormBack::SetLayeredPicture(TLayeredPicture picture, int constantAlpha) {
@@ -147,37 +141,25 @@ void TFormBack::CenterInWorkArea() {
 }
 
 void TFormBack::FormShow() {
-    if (FormLogin) {
-        PlaceLoginWindow();
-        FormLogin->show();
+    if (!FLoginWindow) {
+        emit LoginWindowWanted();
         return;
     }
-    // The background reaches the screen first: the engine's start-up, the login page and the
-    // login window with its browser take far longer. Building that window holds back the page's
-    // navigation until the page's first answer.
-    AfterFirstFrame({this}, [this] {
-        TFormLogin::StartLoginPage(this);
-        TFormLogin::AfterLoginPageAnswered(this, [this] {
-            if (FormLogin)
-                return;
-            FormLogin = new TFormLogin(this);
-            PlaceLoginWindow();
-            FormLogin->show();
-        });
-    });
+    PlaceLoginWindow();
+    FLoginWindow->show();
 }
 
 void TFormBack::PlaceLoginWindow() {
-    if (!FormLogin)
+    if (!FLoginWindow)
         return;
     // Drawn inside this window, it moves with it.
-    if (!FormLogin->isWindow()) {
-        FormLogin->move(LoginWindowOffset);
+    if (!FLoginWindow->isWindow()) {
+        FLoginWindow->move(LoginWindowOffset);
         return;
     }
-    FormLogin->move(pos() + LoginWindowOffset);
-    FormLogin->raise();
-    FormLogin->activateWindow();
+    FLoginWindow->move(pos() + LoginWindowOffset);
+    FLoginWindow->raise();
+    FLoginWindow->activateWindow();
 }
 
 void TFormBack::moveEvent(QMoveEvent* event) {
@@ -193,12 +175,12 @@ void TFormBack::changeEvent(QEvent* event) {
     const bool wasMinimized =
         static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
     const bool minimized = windowState() & Qt::WindowMinimized;
-    const bool ownWindow = FormLogin && FormLogin->isWindow();
+    const bool ownWindow = FLoginWindow && FLoginWindow->isWindow();
     if (minimized && !wasMinimized && ownWindow)
-        FormLogin->hide();
+        FLoginWindow->hide();
     if (!minimized) {
         if (wasMinimized && ownWindow)
-            FormLogin->show();
+            FLoginWindow->show();
         PlaceLoginWindow();
     }
 }
@@ -241,7 +223,7 @@ void TFormBack::paintEvent(QPaintEvent*) {
 void TFormBack::closeEvent(QCloseEvent* event) {
     // The main window: closing it from the system ends the program.
     event->accept();
-    ReleasePopupManager();
+    emit ReleasePopupManagerRequested();
     Application::Terminate();
 }
 

@@ -8,7 +8,6 @@
 
 #include <optional>
 
-class TPopupManager;
 namespace platform {
 class CompositorWatch;
 }
@@ -34,8 +33,9 @@ public:
     explicit TFormBack(QWidget* parent = nullptr);
     ~TFormBack() override;
 
-    // Asks the announcement thread to stop. Harmless when repeated or after the thread ended.
-    void ReleasePopupManager();
+    // Carries `window` at the login window's offset from now on (inside this window when it is
+    // a child of it), and shows it there.
+    void ShowLoginWindow(QWidget* window);
 
     // The picture shown as the window's whole content, at the picture's own logical size;
     // presses on fully transparent pixels go to what lies below. `constantAlpha` 0..255 dims it
@@ -49,6 +49,10 @@ public:
 signals:
     // The picture or its cut changed (a compositor started or ended).
     void LayeredPictureChanged();
+    // Shown without a login window to carry.
+    void LoginWindowWanted();
+    // Closed by the system: the program ends right after.
+    void ReleasePopupManagerRequested();
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -67,7 +71,7 @@ private:
     void CenterInWorkArea();
     void ApplyPicture();
 
-    QPointer<TPopupManager> FPopupManager;
+    QPointer<QWidget> FLoginWindow;
     platform::CompositorWatch* FCompositor = nullptr;
     TLayeredPicture FLayered;
     QImage FPicture;

@@ -4,8 +4,6 @@
 #include "common/HostSettings.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/PictureButton.h"
-#include "launcher/uFormBack.h"
-#include "launcher/uStartupSequence.h"
 #include "platform/Compositor.h"
 #include "platform/Desktop.h"
 #include "platform/WebView.h"
@@ -118,9 +116,12 @@ void TFormLogin::CreateComponents() {
     FCompositor = new platform::CompositorWatch(this);
     connect(FCompositor, &platform::CompositorWatch::compositingChanged, this,
             &TFormLogin::ApplyTranslucency);
-    // The bands show the background's picture under them, so they follow its cut too.
-    if (FormBack)
-        connect(FormBack, &TFormBack::LayeredPictureChanged, this, &TFormLogin::ApplyTranslucency);
+    ApplyTranslucency();
+}
+
+void TFormLogin::SetBackgroundPicture(const QWidget* background, const QImage& picture) {
+    FBackground = background;
+    FBackgroundPicture = picture;
     ApplyTranslucency();
 }
 
@@ -132,10 +133,6 @@ void TFormLogin::FormCreate() {
     // so only the pictures and the browser show over the background window.
     setAttribute(Qt::WA_TranslucentBackground);
     UpdateInputMask();
-
-    // Nothing of it is needed for the first frame of this window and the background, and a
-    // stalled download server must not keep the launcher off the screen.
-    TStartupSequence::Start(browser);
 }
 
 void TFormLogin::setVisible(bool visible) {
@@ -162,10 +159,14 @@ void TFormLogin::closeEvent(QCloseEvent* event) {
 void TFormLogin::FormClose(TCloseAction& Action) {
     Action = TCloseAction::caFree;
     if (FCLoseAndFree) {
-        if (FormBack)
-            FormBack->ReleasePopupManager();
+        emit ReleasePopupManagerRequested();
         Application::Terminate();
     }
+}
+
+void TFormLogin::CloseForGame() {
+    FCLoseAndFree = false;
+    close();
 }
 
 void TFormLogin::imgCloseClick() {
@@ -173,8 +174,7 @@ void TFormLogin::imgCloseClick() {
 }
 
 void TFormLogin::imgMinClick() {
-    if (FormBack)
-        FormBack->setWindowState(FormBack->windowState() | Qt::WindowMinimized);
+    emit BackgroundMinimizeRequested();
 }
 
 void TFormLogin::Image1Click() {
@@ -211,21 +211,21 @@ QRegion TFormLogin::ResizeBands() const {
     const QRegion bands = ResizeZonesRegion(size());
     if (platform::translucencyShows(*FCompositor))
         return bands;
-    if (!FormBack)
+    if (!FBackground)
         return {};
-    return bands.intersected(FormBack->mask().translated(BackgroundOrigin()));
+    return bands.intersected(FBackground->mask().translated(BackgroundOrigin()));
 }
 
 QPoint TFormLogin::BackgroundOrigin() const {
-    return isWindow() ? FormBack->pos() - pos() : -pos();
+    return isWindow() ? FBackground->pos() - pos() : -pos();
 }
 
 void TFormLogin::paintEvent(QPaintEvent*) {
-    if (platform::translucencyShows(*FCompositor) || !FormBack)
+    if (platform::translucencyShows(*FCompositor) || !FBackground)
         return;
     QPainter painter(this);
     painter.setClipRegion(ResizeBands());
-    painter.drawImage(BackgroundOrigin(), FormBack->LayeredPicture());
+    painter.drawImage(BackgroundOrigin(), FBackgroundPicture);
 }
 
 void TFormLogin::resizeEvent(QResizeEvent* event) {

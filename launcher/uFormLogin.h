@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,7 @@ QUrl ForumPageUrl();
 QUrl ServicePageUrl();
 
 // The borderless window over the background picture: the login page in a browser, framed by
-// six picture buttons. Its creation starts the launcher's start-up sequence.
+// six picture buttons.
 class TFormLogin : public QWidget {
     Q_OBJECT
 public:
@@ -54,12 +55,28 @@ public:
     // True once the game has been entered from this window.
     bool FormLoginShow = false;
 
+    // The browser showing the login page.
+    QWebEngineView* Browser() const { return browser; }
+    // The background window this one is drawn over and the picture it shows: where no
+    // compositor shows translucency, the resize bands show that picture under them.
+    void SetBackgroundPicture(const QWidget* background, const QImage& picture);
+    // Closes and frees the window for the game: the application keeps running.
+    void CloseForGame();
+
     // A window closed for good (it frees itself) is never shown again.
     void setVisible(bool visible) override;
 
     // Writes the desktop shortcut and the menu entry starting `AppPath`; see
     // CreateDesktopShortCut and CreateMenuEntry. Plain file work: any thread.
     static void CreateShortCuts(const QString& AppPath);
+
+signals:
+    // The login page headed for the game, whose address is now GameUrl.
+    void GameEntered();
+    // The minimise button: the background goes, and this window with it.
+    void BackgroundMinimizeRequested();
+    // Closed other than for the game: the program ends right after.
+    void ReleasePopupManagerRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +136,8 @@ private:
     QWebEngineView* browser = nullptr;
     platform::WebPage* browserPage = nullptr;
     platform::CompositorWatch* FCompositor = nullptr;
+    QPointer<const QWidget> FBackground;
+    QImage FBackgroundPicture;
 };
 
 extern QPointer<TFormLogin> FormLogin;

@@ -2,10 +2,8 @@
 
 #include "common/Application.h"
 #include "common/uPublicUnit.h"
-#include "game/uFormMain.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/StartupSteps.h"
-#include "launcher/uFormBack.h"
 #include "platform/PageRecovery.h"
 #include "platform/SiteRetry.h"
 #include "platform/WebView.h"
@@ -117,16 +115,8 @@ void TFormLogin::EnterGame() {
     if (Application::Terminated())
         return;
     FormLoginShow = true;
-    if (!FormMain)
-        FormMain = new TFormMain([] {
-            if (FormBack)
-                FormBack->ReleasePopupManager();
-        });
-    FormMain->show();
-    FCLoseAndFree = false;
-    close();
-    if (FormBack)
-        FormBack->hide();
+    // The owner opens the game window, then closes this one for the game.
+    emit GameEntered();
 }
 
 void TFormLogin::browserDocumentComplete(QWebEnginePage* page) {

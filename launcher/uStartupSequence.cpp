@@ -1,88 +1,25 @@
 #include "launcher/uStartupSequence.h"
 
 #include "common/Application.h"
-#include "common/HostSettings.h"
-#include "game/uFormMain.h"
 #include "launcher/StartupSteps.h"
-#include "launcher/uFormBack.h"
-#include "launcher/uFormLogin.h"
 #include "platform/Folders.h"
 #include "platform/Fpu.h"
 #include "platform/InstanceSlot.h"
-#include "platform/Shell.h"
 #include "platform/WebView.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
-#include <QStandardPaths>
+#include <QPointer>
 #include <QThread>
 #include <QWebEngineView>
 
 #include <exception>
 #include <utility>
 
-namespace {
-
-QPointer<TStartupSequence> running;
-
-bool Shown(const QWidget* window) {
-    return window && window->isVisible();
-}
-
-// The running launcher's values and effects.
-TUpdateCheck LauncherUpdateCheck() {
-    TUpdateCheck check;
-    check.ExeName = platform::executablePath();
-    check.LocalVersion = GetFileVersionStr();
-    check.DownloadHost = HostSettings::DownloadHost();
-    check.ShowMessage = [](const QString& text) { ShowLauncherMessage(text); };
-    check.ReleasePopupManager = [] {
-        if (FormBack)
-            FormBack->ReleasePopupManager();
-    };
-    check.StartProcess = platform::startDetached;
-    check.RejectedFile = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                         QStringLiteral("/rejected-update");
-    check.EndLauncher = [] {
-        // A login window still open ends the application as its own close does.
-        if (FormLogin)
-            FormLogin->close();
-        if (FormBack)
-            FormBack->ReleasePopupManager();
-        Application::Terminate();
-    };
-    return check;
-}
-
-} // namespace
-
-QWidget* FrontLauncherWindow() {
-    if (Shown(FormMain))
-        return FormMain;
-    if (Shown(FormLogin))
-        return FormLogin;
-    if (Shown(FormBack))
-        return FormBack;
-    return nullptr;
-}
-
-void ShowLauncherMessage(const QString& text, bool error) {
-    while (!Application::Terminated()) {
-        // Owned by its window, so it goes when that window is freed: then it is asked again over
-        // the window in front by then.
-        QPointer<QMessageBox> box =
-            new QMessageBox(error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                            Application::Title(), text, QMessageBox::Ok, FrontLauncherWindow());
-        box->exec();
-        if (box) {
-            delete box.data();
-            return;
-        }
-    }
-}
-
-TStartupSequence::TStartupSequence()
-    : QObject(QCoreApplication::instance()) {}
+TStartupSequence::TStartupSequence(TUpdateCheck update,
+                                   std::function<void(const QString&)> showError, QObject* parent)
+    : QObject(parent)
+    , FUpdate(std::move(update))
+    , FShowError(std::move(showError)) {}
 
 TStartupSequence::~TStartupSequence() {
     // A copy under way is finished rather than cut: the target is replaced only once whole.
@@ -91,17 +28,6 @@ TStartupSequence::~TStartupSequence() {
 }
 
 void TStartupSequence::Start(QWebEngineView* browser, const TStartupTiming& timing) {
-    if (running)
-        return;
-    running = new TStartupSequence();
-    running->WaitForLoginPage(browser, timing);
-}
-
-TStartupSequence* TStartupSequence::Running() {
-    return running;
-}
-
-void TStartupSequence::WaitForLoginPage(QWebEngineView* browser, const TStartupTiming& timing) {
     // The work competes with the login page, which loads and is drawn on this thread: it waits
     // until the loaded page is on the screen. A browser gone has nothing left to show.
     if (!browser)
@@ -144,11 +70,10 @@ void TStartupSequence::CheckUpdate() {
     // requests wait in a local event loop that keeps dispatching window events, so the game may
     // be entered, or a window closed, in the middle of them.
     try {
-        if (platform::isFirstInstance() &&
-            EndsCreationSequence(CheckForUpdate(LauncherUpdateCheck())))
+        if (platform::isFirstInstance() && EndsCreationSequence(CheckForUpdate(FUpdate)))
             return Finish();
     } catch (const std::exception& error) {
-        ShowLauncherMessage(QString::fromUtf8(error.what()), true);
+        FShowError(QString::fromUtf8(error.what()));
         return Finish();
     }
     OnWorker([] { CompleteUpdate(QCoreApplication::arguments(), platform::executablePath()); },
@@ -162,7 +87,6 @@ void TStartupSequence::CompleteStartup() {
 }
 
 void TStartupSequence::Finish() {
-    running = nullptr;
     emit Finished();
     deleteLater();
 }

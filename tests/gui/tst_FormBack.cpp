@@ -1,6 +1,7 @@
 #include "common/Application.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "launcher/uLauncher.h"
 #include "tests/support/EventCounter.h"
 #include "tests/support/LauncherSite.h"
 #include "tests/support/LauncherWindows.h"
@@ -224,12 +225,12 @@ void tst_FormBack::pressOnTransparentPixelReachesTheWindowBelow() {
 }
 
 void tst_FormBack::releasingThePopupManagerAgainIsHarmless() {
-    FormBack = new TFormBack();
-    FormBack->ReleasePopupManager();
-    FormBack->ReleasePopupManager();
+    Launcher().CreateMainForm();
+    Launcher().ReleasePopupManager();
+    Launcher().ReleasePopupManager();
     // The thread ends at its next wait and frees itself.
     QTest::qWait(500);
-    FormBack->ReleasePopupManager();
+    Launcher().ReleasePopupManager();
 }
 
 void tst_FormBack::systemCloseEndsTheProgram() {

@@ -3,6 +3,7 @@
 #include "game/uFormMain.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "launcher/uLauncher.h"
 #include "launcher/uStartupSequence.h"
 #include "platform/WebView.h"
 #include "tests/support/EventCounter.h"
@@ -78,7 +79,7 @@ void tst_FormLoginSequence::cleanup() {
 void tst_FormLoginSequence::ShowLauncher(const std::function<bool(TFormLogin*)>& duringSequence,
                                          Simulator* downloadServer) {
     Simulator& server = downloadServer ? *downloadServer : m_site.sim;
-    FormBack = new TFormBack();
+    Launcher().CreateMainForm();
     QTimer probe;
     if (duringSequence) {
         connect(&probe, &QTimer::timeout, this, [&] {
@@ -91,8 +92,8 @@ void tst_FormLoginSequence::ShowLauncher(const std::function<bool(TFormLogin*)>&
     const qint64 before = server.requests(QStringLiteral("/Quell/vyrn/app.ini")).size();
     FormBack->show();
     QTRY_VERIFY(FormLogin);
-    QVERIFY(TStartupSequence::Running());
-    QSignalSpy finished(TStartupSequence::Running(), &TStartupSequence::Finished);
+    QVERIFY(Launcher().StartupSequence());
+    QSignalSpy finished(Launcher().StartupSequence(), &TStartupSequence::Finished);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
     // The sequence did wait for the version file.
     QCOMPARE(server.requests(QStringLiteral("/Quell/vyrn/app.ini")).size(), before + 1);

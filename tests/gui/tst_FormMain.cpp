@@ -98,7 +98,8 @@ void TestFormMain::initTestCase() {
                    .url(QStringLiteral(
                        "/game/enter?server_id=s12&platform=Zorbel&user=alice&time=1700000000"))
                    .toString());
-    FormMain = new TFormMain([this] {
+    FormMain = new TFormMain();
+    connect(FormMain, &TFormMain::ReleasePopupManagerRequested, this, [this] {
         ++m_released;
         m_terminatedWhenReleased = Application::Terminated();
     });

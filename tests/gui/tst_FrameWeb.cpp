@@ -34,6 +34,7 @@ private slots:
     void loginStateFromEachCompletedDocument();
     void pageTitleShownInTitleLabel();
     void ctrlNAndContextMenuDoNothing();
+    void titleGoesToTheFramesOwnWindow();
 
 private:
     TestHome m_home;
@@ -130,6 +131,18 @@ void TestFrameWeb::ctrlNAndContextMenuDoNothing() {
     QTest::qWait(500);
     for (QWidget* window : QApplication::topLevelWidgets())
         QVERIFY(!(qobject_cast<QMenu*>(window) && window->isVisible()));
+}
+
+// Each game window shows its own frame's title, whichever window the global names.
+void TestFrameWeb::titleGoesToTheFramesOwnWindow() {
+    SetGameUrl({});
+    TFormMain window;
+    window.show();
+    QSignalSpy finished(window.NewFrame->embeddedwb->page(), &QWebEnginePage::loadFinished);
+    window.NewFrame->embeddedwb->setHtml(QStringLiteral("<title>Zorbel here</title>"));
+    QVERIFY(finished.wait(20000));
+    QVERIFY(FormMain.isNull());
+    QTRY_COMPARE(window.Label1->text(), QStringLiteral("Quell here"));
 }
 
 QTEST_MAIN(TestFrameWeb)

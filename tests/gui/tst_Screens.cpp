@@ -292,7 +292,7 @@ void tst_Screens::VerifyNoBlackAndExactMasks() {
 }
 
 void tst_Screens::restoredGameWindowStaysInsideTheWorkArea() {
-    FormMain = new TFormMain([] {});
+    FormMain = new TFormMain();
     FormMain->show();
     QVERIFY(QTest::qWaitForWindowActive(FormMain));
     QCOMPARE(FormMain->imgTitleLeft->pixmap().devicePixelRatio(), Scale() > 1 ? 2.0 : 1.0);

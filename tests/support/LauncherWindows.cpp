@@ -3,22 +3,32 @@
 #include "game/uFormMain.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
+#include "launcher/uLauncher.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace {
 
 // A loaded machine may take this long to make and show a window with a browser.
 constexpr int WindowTimeoutMs = 15000;
 
+std::unique_ptr<TLauncher> launcher;
+
 } // namespace
 
+TLauncher& Launcher() {
+    if (!launcher)
+        launcher = std::make_unique<TLauncher>();
+    return *launcher;
+}
+
 bool ShowLauncher() {
-    FormBack = new TFormBack();
-    FormBack->show();
+    Launcher().CreateMainForm()->show();
     return QTest::qWaitFor([] { return !FormLogin.isNull(); }, WindowTimeoutMs) &&
            QTest::qWaitForWindowExposed(FormBack, WindowTimeoutMs) &&
            QTest::qWaitForWindowExposed(FormLogin, WindowTimeoutMs);
@@ -28,7 +38,9 @@ bool CloseLauncher() {
     for (TFormMain* game : GameWindows())
         delete game;
     delete FormBack.data();
-    return QTest::qWaitFor([] { return FormLogin.isNull(); }, WindowTimeoutMs);
+    const bool loginGone = QTest::qWaitFor([] { return FormLogin.isNull(); }, WindowTimeoutMs);
+    launcher.reset();
+    return loginGone;
 }
 
 QList<TFormMain*> GameWindows() {

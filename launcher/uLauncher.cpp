@@ -1,0 +1,159 @@
+#include "launcher/uLauncher.h"
+
+#include "common/Application.h"
+#include "common/HostSettings.h"
+#include "common/uPublicUnit.h"
+#include "game/uFormMain.h"
+#include "launcher/StartupSteps.h"
+#include "launcher/uFormBack.h"
+#include "launcher/uFormLogin.h"
+#include "launcher/uStartupSequence.h"
+#include "platform/Folders.h"
+#include "platform/InstanceSlot.h"
+#include "platform/Shell.h"
+#include "popup/uPopupManager.h"
+
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace {
+
+bool Shown(const QWidget* window) {
+    return window && window->isVisible();
+}
+
+// The game window once it is open, otherwise the login window, otherwise the background; null
+// when none is left.
+QWidget* FrontLauncherWindow() {
+    if (Shown(FormMain))
+        return FormMain;
+    if (Shown(FormLogin))
+        return FormLogin;
+    if (Shown(FormBack))
+        return FormBack;
+    return nullptr;
+}
+
+// Shows `text` in a box owned by the launcher window in front and returns once the player has
+// dismissed it. A box whose window closes meanwhile (the game was entered) shows again over the
+// next one; nothing shows once the application is ending.
+void ShowLauncherMessage(const QString& text, bool error = false) {
+    while (!Application::Terminated()) {
+        // Owned by its window, so it goes when that window is freed: then it is asked again over
+        // the window in front by then.
+        QPointer<QMessageBox> box =
+            new QMessageBox(error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                            Application::Title(), text, QMessageBox::Ok, FrontLauncherWindow());
+        box->exec();
+        if (box) {
+            delete box.data();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+TLauncher::TLauncher() = default;
+
+TLauncher::~TLauncher() {
+    ReleasePopupManager();
+}
+
+TFormBack* TLauncher::CreateMainForm() {
+    // Started before the picture is drawn, so it runs whether or not the picture does.
+    // Announcements come from the first instance only; more would show each one several times.
+    if (platform::isFirstInstance())
+        FPopupManager = new TPopupManager(GetIniFileName());
+    FormBack = new TFormBack();
+    connect(FormBack, &TFormBack::LoginWindowWanted, this, &TLauncher::PrepareLoginWindow);
+    connect(FormBack, &TFormBack::ReleasePopupManagerRequested, this,
+            &TLauncher::ReleasePopupManager);
+    return FormBack;
+}
+
+TStartupSequence* TLauncher::StartupSequence() const {
+    return FStartupSequence;
+}
+
+void TLauncher::ReleasePopupManager() {
+    // The manager deletes itself once its thread has ended; the guarded pointer then reads null.
+    if (FPopupManager)
+        FPopupManager->Terminate();
+    FPopupManager = nullptr;
+}
+
+void TLauncher::PrepareLoginWindow() {
+    TFormBack* const background = FormBack;
+    if (!background)
+        return;
+    // The background reaches the screen first: the engine's start-up, the login page and the
+    // login window with its browser take far longer. Building that window holds back the page's
+    // navigation until the page's first answer.
+    AfterFirstFrame({background}, [this, background] {
+        TFormLogin::StartLoginPage(background);
+        TFormLogin::AfterLoginPageAnswered(background,
+                                           [this, background] { CreateLoginWindow(background); });
+    });
+}
+
+void TLauncher::CreateLoginWindow(TFormBack* background) {
+    if (FormLogin)
+        return;
+    FormLogin = new TFormLogin(background);
+    // The login window's bands show the background's picture under them, so they follow its cut.
+    const auto handPicture = [login = FormLogin.data(), background] {
+        login->SetBackgroundPicture(background, background->LayeredPicture());
+    };
+    handPicture();
+    connect(background, &TFormBack::LayeredPictureChanged, FormLogin.data(), handPicture);
+    connect(FormLogin, &TFormLogin::GameEntered, this, &TLauncher::OpenGameWindow);
+    connect(FormLogin, &TFormLogin::BackgroundMinimizeRequested, this,
+            &TLauncher::MinimizeBackground);
+    connect(FormLogin, &TFormLogin::ReleasePopupManagerRequested, this,
+            &TLauncher::ReleasePopupManager);
+    StartStartupSequence();
+    background->ShowLoginWindow(FormLogin);
+}
+
+void TLauncher::StartStartupSequence() {
+    TUpdateCheck update;
+    update.ExeName = platform::executablePath();
+    update.LocalVersion = GetFileVersionStr();
+    update.DownloadHost = HostSettings::DownloadHost();
+    update.ShowMessage = [](const QString& text) { ShowLauncherMessage(text); };
+    update.ReleasePopupManager = [this] { ReleasePopupManager(); };
+    update.StartProcess = platform::startDetached;
+    update.RejectedFile = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                          QStringLiteral("/rejected-update");
+    update.EndLauncher = [this] {
+        // A login window still open ends the application as its own close does.
+        if (FormLogin)
+            FormLogin->close();
+        ReleasePopupManager();
+        Application::Terminate();
+    };
+    FStartupSequence = new TStartupSequence(
+        std::move(update), [](const QString& text) { ShowLauncherMessage(text, true); }, this);
+    // Nothing of it is needed for the first frame of the login window and the background, and a
+    // stalled download server must not keep the launcher off the screen.
+    FStartupSequence->Start(FormLogin->Browser());
+}
+
+void TLauncher::OpenGameWindow() {
+    if (!FormMain) {
+        FormMain = new TFormMain();
+        connect(FormMain, &TFormMain::ReleasePopupManagerRequested, this,
+                &TLauncher::ReleasePopupManager);
+    }
+    FormMain->show();
+    if (FormLogin)
+        FormLogin->CloseForGame();
+    if (FormBack)
+        FormBack->hide();
+}
+
+void TLauncher::MinimizeBackground() {
+    if (FormBack)
+        FormBack->setWindowState(FormBack->windowState() | Qt::WindowMinimized);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class TFormBack;
+class TPopupManager;
+class TStartupSequence;
+
+// The launcher's life, from the first window to the end of the program: it runs the
+// announcement thread and the start-up work, and makes the windows in their order (background,
+// login window once the background is on the screen, game window when the game is entered).
+// The windows only say what happened; what follows is decided here. Lives as long as the
+// application.
+class TLauncher : public QObject {
+    Q_OBJECT
+public:
+    TLauncher();
+    // Stops the announcements; the windows stay to whoever frees them.
+    ~TLauncher() override;
+
+    // Starts the announcement thread (first instance only), then builds the background window
+    // into FormBack: the application's main window.
+    TFormBack* CreateMainForm();
+
+    // Asks the announcement thread to stop. Harmless when repeated or after the thread ended.
+    void ReleasePopupManager();
+
+    // The start-up work, from the login window's creation until it has ended and gone.
+    TStartupSequence* StartupSequence() const;
+
+private:
+    // The background's show handler wants its login window: made once the background is on the
+    // screen and the login page has had its first answer.
+    void PrepareLoginWindow();
+    void CreateLoginWindow(TFormBack* background);
+    void StartStartupSequence();
+    void OpenGameWindow();
+    void MinimizeBackground();
+
+    QPointer<TPopupManager> FPopupManager;
+    QPointer<TStartupSequence> FStartupSequence;
+};
