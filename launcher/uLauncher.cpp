@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 bool Shown(const QWidget* window) {
@@ -90,10 +92,12 @@ void TLauncher::PrepareLoginWindow() {
     // The background reaches the screen first: the engine's start-up, the login page and the
     // login window with its browser take far longer. Building that window holds back the page's
     // navigation until the page's first answer.
-    AfterFirstFrame({background}, [this, background] {
+    AfterFirstFrame({background}, [launcher = QPointer<TLauncher>(this), background] {
         TFormLogin::StartLoginPage(background);
-        TFormLogin::AfterLoginPageAnswered(background,
-                                           [this, background] { CreateLoginWindow(background); });
+        TFormLogin::AfterLoginPageAnswered(background, [launcher, background] {
+            if (launcher)
+                launcher->CreateLoginWindow(background);
+        });
     });
 }
 
