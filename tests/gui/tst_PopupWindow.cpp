@@ -134,12 +134,20 @@ void tst_PopupWindow::loadsOutOfSightThenComesIntoTheCorner() {
     QVERIFY(QTest::qWaitForWindowActive(&other));
 
     TFormWebPopup popup;
+    auto* view = popup.findChild<QWebEngineView*>(QStringLiteral("embdwbComment"));
+    QVERIFY(view);
+    // The page's title arrives with its document (held back 2.5 s by the server), before its
+    // load ends: a show without it came before the page was there.
+    const QString title = QStringLiteral("公告 Notice 9");
+    EventCounter earlyShows(QEvent::Show, [&](const QEvent*) { return view->title() != title; });
+    EventCounter shows(QEvent::Show);
+    popup.installEventFilter(&earlyShows);
+    popup.installEventFilter(&shows);
     popup.InitPopupParam(pageUrl(9), 9, 0, 999, 999);
-    QTest::qWait(1500);
-    QVERIFY2(!popup.isVisible(), "in sight before its page has loaded");
-    QVERIFY(!shown(9));
 
-    QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), LoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(shows.count > 0, LoadTimeoutMs);
+    QVERIFY2(earlyShows.count == 0, "in sight before its page has loaded");
+    QVERIFY(popup.isVisible());
     QVERIFY(shown(9));
     QVERIFY(QTest::qWaitForWindowExposed(&popup));
     QTRY_COMPARE(popup.frameGeometry().topLeft(), corner());
