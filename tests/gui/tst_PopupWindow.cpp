@@ -5,6 +5,7 @@
 #include "tests/support/EventCounter.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/XInput.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -214,17 +215,28 @@ void tst_PopupWindow::hidesOnCloseMarkOnly() {
 
     auto* background = popup->findChild<QWidget*>(QStringLiteral("imgBack"));
     QVERIFY(background);
-    QTest::mouseClick(background, Qt::LeftButton, {}, QPoint(100, 12));
-    QTest::mouseClick(background, Qt::LeftButton, {}, QPoint(3, 100));
-    QTest::qWait(200);
-    QVERIFY(popup->isVisible());
-
     auto* closeMark = popup->findChild<QWidget*>(QStringLiteral("imgClose"));
     QVERIFY(closeMark);
     QCOMPARE(closeMark->geometry(), QRect(230, 3, 26, 25));
     QCOMPARE(closeMark->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseClick(closeMark, Qt::LeftButton, {}, QPoint(13, 12));
-    QTRY_VERIFY(!popup->isVisible());
+
+    // The window system hands the clicks over in order; the releases that reached the window
+    // when it hid tell which click hid it.
+    EventCounter releases(QEvent::MouseButtonRelease);
+    popup->windowHandle()->installEventFilter(&releases);
+    int releasesAtHide = -1;
+    EventCounter hides(QEvent::Hide, [&](const QEvent*) {
+        releasesAtHide = releases.count;
+        return true;
+    });
+    popup->installEventFilter(&hides);
+    for (const QPoint point :
+         {background->mapToGlobal(QPoint(100, 12)), background->mapToGlobal(QPoint(3, 100)),
+          closeMark->mapToGlobal(QPoint(13, 12))})
+        QVERIFY(RunXdotool(PointerTo(point) << QStringLiteral("click") << QStringLiteral("1")));
+    QTRY_VERIFY_WITH_TIMEOUT(hides.count > 0, 10000);
+    QCOMPARE(releasesAtHide, 3);
+    QVERIFY(!popup->isVisible());
     QVERIFY(shown(41));
 }
 
