@@ -141,12 +141,10 @@ void TFormBack::CenterInWorkArea() {
 }
 
 void TFormBack::FormShow() {
-    if (!FLoginWindow) {
+    if (FLoginWindow)
+        ShowLoginWindow(FLoginWindow);
+    else
         emit LoginWindowWanted();
-        return;
-    }
-    PlaceLoginWindow();
-    FLoginWindow->show();
 }
 
 void TFormBack::PlaceLoginWindow() {
