@@ -44,6 +44,13 @@ bool IsDialog(const QString& window) {
            xprop.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_DIALOG");
 }
 
+// The keys go through the server's input (XTEST) to the activated window: keys sent to a window
+// that closes on the press leave the key held down, and its repeats would answer the next box.
+bool GiveKeyboard(const QString& window) {
+    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    return XdotoolOutput({QStringLiteral("getwindowfocus")}) == window;
+}
+
 } // namespace
 
 QString WaitForWindow(qint64 pid, const QString& title, const QString& previous, int timeoutMs) {
@@ -59,16 +66,12 @@ QString WaitForWindow(qint64 pid, const QString& title, const QString& previous,
 }
 
 // Cancel is the default button, so Return declines; OK is the other button, one Tab away.
-// The keys go through the server's input (XTEST) to the activated window: keys sent to a window
-// that closes on the press leave the key held down, and its repeats would answer the next box.
 bool AnswerQuestion(const QString& window, bool ok) {
-    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    if (XdotoolOutput({QStringLiteral("getwindowfocus")}) != window)
+    if (!ok)
+        return PressDefaultButton(window);
+    if (!GiveKeyboard(window))
         return false;
-    if (ok)
-        XdotoolOutput({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
-    else
-        XdotoolOutput({QStringLiteral("key"), QStringLiteral("Return")});
+    XdotoolOutput({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
     return true;
 }
 
@@ -81,18 +84,16 @@ QStringList VisibleDialogs(qint64 pid, const QString& title) {
 QString WaitForDialog(qint64 pid, const QString& title, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        for (const QString& window : VisibleWindows(pid, title)) {
-            if (IsDialog(window))
-                return window;
-        }
+        const QStringList dialogs = VisibleDialogs(pid, title);
+        if (!dialogs.isEmpty())
+            return dialogs.first();
         QTest::qWait(100);
     }
     return {};
 }
 
 bool PressDefaultButton(const QString& window) {
-    XdotoolOutput({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    if (XdotoolOutput({QStringLiteral("getwindowfocus")}) != window)
+    if (!GiveKeyboard(window))
         return false;
     XdotoolOutput({QStringLiteral("key"), QStringLiteral("Return")});
     return true;
