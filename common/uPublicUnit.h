@@ -13,7 +13,8 @@ void SetServerId(const QString& value);
 QString UserCookie();
 void SetUserCookie(const QString& value);
 
-// The text between "server_id=" and the first "&platform=Zorbel" after it, or empty.
+// The text between "server_id=" and the first "&platform=Zorbel" anywhere in `url`, or empty
+// when that marker is missing or comes first.
 QString GetServerIdFromUrl(const QString& url);
 // The text between "user=" and the first "&time=" after it, or empty.
 QString GetUserNameFromUrl(const QString& url);

@@ -30,8 +30,9 @@ QImage WithBlackKeyedOut(const QImage& picture);
 
 enum class ResizeZone { None, Right, Bottom, BottomRight };
 
-// Which resize zone of `window` (screen coordinates) the cursor is in: a 6 x 6 square at the
-// bottom-right corner, else a 4-pixel band along the right edge, else one along the bottom.
+// Which resize zone of `window` the cursor is in, both given in the same coordinates (the login
+// window passes its own): a 6 x 6 square at the bottom-right corner, else a 4-pixel band along
+// the right edge, else one along the bottom.
 ResizeZone ResizeZoneAt(QPoint cursor, const QRect& window);
 
 // The three zones of a window of `size`, in its own coordinates.

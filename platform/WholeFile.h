@@ -33,8 +33,6 @@ public:
     // Puts the new file in place of `path`. False, leaving `path` as it was, when any write
     // failed or the file could not be made durable and moved there.
     bool commit();
-    // Drops what was written; `path` stays as it was.
-    void cancel();
 
     QString path() const { return m_path; }
     WriteFailure failure() const { return m_failure; }

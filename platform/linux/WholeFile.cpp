@@ -175,11 +175,6 @@ bool WholeFile::commit() {
     return true;
 }
 
-void WholeFile::cancel() {
-    discard();
-    QIODevice::close();
-}
-
 // The first failure is the one that counts; later ones follow from it.
 void WholeFile::fail(int error, const QString& what) {
     if (m_failure != WriteFailure::None)
