@@ -3,10 +3,10 @@
 #include "launcher/uFormLogin.h"
 #include "launcher/uLauncher.h"
 #include "platform/Desktop.h"
-#include "platform/InstanceSlot.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/SceneGraph.h"
 #include "uninstall/uUnInstall.h"
+#include "web/InstanceSlot.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -47,9 +47,9 @@ int main(int argc, char* argv[]) {
 
     // A process started by an update takes over the web profile of the one it replaces, which
     // is ending.
-    platform::takeInstanceSlot(IsStartedByUpdate(QApplication::arguments())
-                                   ? std::chrono::milliseconds(10000)
-                                   : std::chrono::milliseconds(0));
+    web::takeInstanceSlot(IsStartedByUpdate(QApplication::arguments())
+                              ? std::chrono::milliseconds(10000)
+                              : std::chrono::milliseconds(0));
     // The picture is decoded while the application starts its loop. The engine starts once the
     // background is on the screen, and the login window follows the login page's first answer.
     PrepareLayeredBackground(QStringLiteral("LoginBackImage"));

@@ -3,8 +3,8 @@
 #include "common/uPublicUnit.h"
 #include "game/GameWindowRules.h"
 #include "platform/Fpu.h"
-#include "platform/PageRecovery.h"
-#include "platform/WebView.h"
+#include "web/PageRecovery.h"
+#include "web/WebView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,13 +24,13 @@ bool IsDisabledCtrlShortcut(const QKeyEvent* key) {
 TFrameWeb::TFrameWeb(QWidget* AOwner)
     : QWidget(AOwner)
     , embeddedwb(new QWebEngineView(this))
-    , FPage(new platform::WebPage(embeddedwb)) {
+    , FPage(new web::WebPage(embeddedwb)) {
     embeddedwb->setPage(FPage);
-    new platform::PageRecovery(embeddedwb);
+    new web::PageRecovery(embeddedwb);
     // The game page keeps its scroll bars and text selection; script dialogs may show.
-    platform::applyBrowserOptions(embeddedwb, {});
+    web::applyBrowserOptions(embeddedwb, {});
     // The game goes on while its window is minimised or covered.
-    platform::keepRunningWhenHidden(FPage);
+    web::keepRunningWhenHidden(FPage);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(embeddedwb);

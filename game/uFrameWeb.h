@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QWebEngineView;
-namespace platform {
+namespace web {
 class WebPage;
 }
 
@@ -42,6 +42,6 @@ private:
     void embeddedwbDocumentComplete();
     void embeddedwbTitleChange(const QString& Text);
 
-    platform::WebPage* const FPage;
+    web::WebPage* const FPage;
     bool FBusy = false;
 };

@@ -8,8 +8,8 @@
 #include "platform/Compositor.h"
 #include "platform/Desktop.h"
 #include "platform/Folders.h"
-#include "platform/InstanceSlot.h"
 #include "platform/WholeFile.h"
+#include "web/InstanceSlot.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -137,7 +137,7 @@ void TFormBack::CenterInWorkArea() {
         return;
     // A later instance opens offset from the first, so the player sees that it opened.
     move(CentredInWorkArea(size(), workArea) +
-         LaterInstanceOffset * ((platform::instanceSlot() - 1) % 8));
+         LaterInstanceOffset * ((web::instanceSlot() - 1) % 8));
 }
 
 void TFormBack::FormShow() {

@@ -6,7 +6,7 @@
 #include "launcher/PictureButton.h"
 #include "platform/Compositor.h"
 #include "platform/Desktop.h"
-#include "platform/WebView.h"
+#include "web/WebView.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

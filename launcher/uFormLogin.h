@@ -15,8 +15,10 @@ class QWebEnginePage;
 class QWebEngineView;
 namespace platform {
 class CompositorWatch;
-class WebPage;
 } // namespace platform
+namespace web {
+class WebPage;
+} // namespace web
 
 // The folder's path without a trailing delimiter (identifiers as in platform/Folders.h).
 QString GetSpecialFolderPath(int id);
@@ -43,7 +45,7 @@ public:
 
     // Asks the engine for the login page, unless it has been asked already, before the login
     // window exists. The next login window shows that page; until then `owner` owns it.
-    static platform::WebPage* StartLoginPage(QObject* owner);
+    static web::WebPage* StartLoginPage(QObject* owner);
     // Runs `step` once the started login page has had its first answer (at once without a
     // started page): the engine takes the navigation that far on this thread, so a window built
     // meanwhile would hold the page back. A slow answer is waited for only `answerWaitMs` after
@@ -90,7 +92,7 @@ protected:
 private:
     enum class TCloseAction { caNone, caHide, caFree };
 
-    static platform::WebPage* CreateLoginPage();
+    static web::WebPage* CreateLoginPage();
     // Shows the page started before this window, or a new one.
     void AdoptLoginPage();
     void CreateComponents();
@@ -134,7 +136,7 @@ private:
     PictureButton* Image3 = nullptr;
     PictureButton* Image4 = nullptr;
     QWebEngineView* browser = nullptr;
-    platform::WebPage* browserPage = nullptr;
+    web::WebPage* browserPage = nullptr;
     platform::CompositorWatch* FCompositor = nullptr;
     QPointer<const QWidget> FBackground;
     QImage FBackgroundPicture;

@@ -4,9 +4,9 @@
 #include "common/uPublicUnit.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/StartupSteps.h"
-#include "platform/PageRecovery.h"
-#include "platform/SiteRetry.h"
-#include "platform/WebView.h"
+#include "web/PageRecovery.h"
+#include "web/SiteRetry.h"
+#include "web/WebView.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -18,9 +18,9 @@
 
 namespace {
 
-const platform::BrowserOptions LoginBrowserOptions{/*scrollBars=*/false, /*textSelection=*/false};
+const web::BrowserOptions LoginBrowserOptions{/*scrollBars=*/false, /*textSelection=*/false};
 
-QPointer<platform::WebPage> StartedLoginPage;
+QPointer<web::WebPage> StartedLoginPage;
 // The login page headed for the game before a login window existed.
 bool EnterGamePending = false;
 
@@ -45,9 +45,9 @@ QList<InputField> InputFieldsFromScript(const QVariant& result) {
 
 // The navigation filter and the document handler are in place before the first navigation
 // can complete, whether or not a window shows the page yet.
-platform::WebPage* TFormLogin::CreateLoginPage() {
-    auto* page = new platform::WebPage();
-    platform::applyPageOptions(page, LoginBrowserOptions);
+web::WebPage* TFormLogin::CreateLoginPage() {
+    auto* page = new web::WebPage();
+    web::applyPageOptions(page, LoginBrowserOptions);
     page->setNavigationFilter([](const QUrl& url, bool) { return !browserBeforeNavigate2(url); });
     connect(page, &QWebEnginePage::loadFinished, page, [page](bool ok) {
         if (ok)
@@ -57,7 +57,7 @@ platform::WebPage* TFormLogin::CreateLoginPage() {
     return page;
 }
 
-platform::WebPage* TFormLogin::StartLoginPage(QObject* owner) {
+web::WebPage* TFormLogin::StartLoginPage(QObject* owner) {
     if (!StartedLoginPage) {
         StartedLoginPage = CreateLoginPage();
         StartedLoginPage->setParent(owner);
@@ -67,13 +67,13 @@ platform::WebPage* TFormLogin::StartLoginPage(QObject* owner) {
 
 void TFormLogin::AfterLoginPageAnswered(QObject* owner, std::function<void()> step,
                                         int answerWaitMs, int limitMs) {
-    platform::WebPage* const page = StartedLoginPage;
+    web::WebPage* const page = StartedLoginPage;
     if (!page || page->hasFirstAnswer()) {
         QTimer::singleShot(0, owner, std::move(step));
         return;
     }
-    QTimer* const gate = WhenSignalledOrAfter(page, &platform::WebPage::firstAnswered, limitMs,
-                                              std::move(step), owner);
+    QTimer* const gate =
+        WhenSignalledOrAfter(page, &web::WebPage::firstAnswered, limitMs, std::move(step), owner);
     connect(page, &QWebEnginePage::loadStarted, gate, [gate, answerWaitMs] {
         if (gate->remainingTime() > answerWaitMs)
             gate->start(answerWaitMs);
@@ -85,9 +85,9 @@ void TFormLogin::AdoptLoginPage() {
     StartedLoginPage = nullptr;
     browserPage->setParent(browser);
     browser->setPage(browserPage);
-    platform::applyBrowserOptions(browser, LoginBrowserOptions);
-    new platform::PageRecovery(browser);
-    new platform::SiteRetry(browser);
+    web::applyBrowserOptions(browser, LoginBrowserOptions);
+    new web::PageRecovery(browser);
+    new web::SiteRetry(browser);
     if (std::exchange(EnterGamePending, false))
         QMetaObject::invokeMethod(this, &TFormLogin::EnterGame, Qt::QueuedConnection);
 }

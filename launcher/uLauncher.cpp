@@ -9,9 +9,9 @@
 #include "launcher/uFormLogin.h"
 #include "launcher/uStartupSequence.h"
 #include "platform/Folders.h"
-#include "platform/InstanceSlot.h"
 #include "platform/Shell.h"
 #include "popup/uPopupManager.h"
+#include "web/InstanceSlot.h"
 
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -65,7 +65,7 @@ TLauncher::~TLauncher() {
 TFormBack* TLauncher::CreateMainForm() {
     // Started before the picture is drawn, so it runs whether or not the picture does.
     // Announcements come from the first instance only; more would show each one several times.
-    if (platform::isFirstInstance())
+    if (web::isFirstInstance())
         FPopupManager = new TPopupManager(GetIniFileName());
     FormBack = new TFormBack();
     connect(FormBack, &TFormBack::LoginWindowWanted, this, &TLauncher::PrepareLoginWindow);

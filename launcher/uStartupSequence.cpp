@@ -4,8 +4,8 @@
 #include "launcher/StartupSteps.h"
 #include "platform/Folders.h"
 #include "platform/Fpu.h"
-#include "platform/InstanceSlot.h"
-#include "platform/WebView.h"
+#include "web/InstanceSlot.h"
+#include "web/WebView.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -40,7 +40,7 @@ void TStartupSequence::Start(QWebEngineView* browser, const TStartupTiming& timi
         AfterDrawingSettles(this, surface, timing.PageSettledMs, timing.PageDrawWaitMs,
                             [this] { Begin(); });
     };
-    auto* const page = qobject_cast<platform::WebPage*>(browser->page());
+    auto* const page = qobject_cast<web::WebPage*>(browser->page());
     if (!page || page->hasFinishedALoad())
         return afterPageDrawn();
     WhenSignalledOrAfter(page, &QWebEnginePage::loadFinished, timing.PageLoadWaitMs, afterPageDrawn,
@@ -70,7 +70,7 @@ void TStartupSequence::CheckUpdate() {
     // requests wait in a local event loop that keeps dispatching window events, so the game may
     // be entered, or a window closed, in the middle of them.
     try {
-        if (platform::isFirstInstance() && EndsCreationSequence(CheckForUpdate(FUpdate)))
+        if (web::isFirstInstance() && EndsCreationSequence(CheckForUpdate(FUpdate)))
             return Finish();
     } catch (const std::exception& error) {
         FShowError(QString::fromUtf8(error.what()));

@@ -1,8 +1,8 @@
 #include "uninstall/uUnInstall.h"
 
 #include "platform/Folders.h"
-#include "platform/InstanceSlot.h"
-#include "platform/WebProfileCheck.h"
+#include "web/InstanceSlot.h"
+#include "web/WebProfileCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +10,13 @@
 
 namespace {
 
-QString pathOf(const platform::OwnFolder& folder) {
+QString pathOf(const web::OwnFolder& folder) {
     return folder.base + QLatin1Char('/') + folder.relative;
 }
 
 // True when each folder of `relative`, from `base` down, is a real folder: nothing is ever
 // reached through a link, wherever it points.
-bool isRealFolderChain(const platform::OwnFolder& folder) {
+bool isRealFolderChain(const web::OwnFolder& folder) {
     if (folder.base.isEmpty() || folder.relative.isEmpty() ||
         folder.relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(folder.relative))
         return false;
@@ -31,7 +31,7 @@ bool isRealFolderChain(const platform::OwnFolder& folder) {
 }
 
 // The folders of `relative`, deepest first, while they are left empty; `base` stays.
-void removeEmptyFolders(const platform::OwnFolder& folder) {
+void removeEmptyFolders(const web::OwnFolder& folder) {
     if (!isRealFolderChain(folder))
         return;
     QStringList parts = folder.relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -43,28 +43,27 @@ bool isOwnEntry(const QFileInfo& entry) {
     return !entry.isSymLink() && entry.exists();
 }
 
-void removeWebProfiles(const platform::OwnFolder& root) {
+void removeWebProfiles(const web::OwnFolder& root) {
     if (!isRealFolderChain(root))
         return;
     const QDir dir(pathOf(root));
     for (const QFileInfo& entry :
          dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (isOwnEntry(entry) && entry.isDir() &&
-            (platform::isWebProfileName(entry.fileName()) ||
-             platform::isSetAsideProfileName(entry.fileName())))
+            (web::isWebProfileName(entry.fileName()) ||
+             web::isSetAsideProfileName(entry.fileName())))
             DeleteDirectoryTree(entry.filePath());
     }
     removeEmptyFolders(root);
 }
 
-void removeSlotLocks(const platform::OwnFolder& folder) {
+void removeSlotLocks(const web::OwnFolder& folder) {
     if (!isRealFolderChain(folder))
         return;
     const QDir dir(pathOf(folder));
     for (const QFileInfo& entry :
          dir.entryInfoList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
-        if (isOwnEntry(entry) && entry.isFile() &&
-            platform::isWebProfileName(entry.completeBaseName()))
+        if (isOwnEntry(entry) && entry.isFile() && web::isWebProfileName(entry.completeBaseName()))
             QFile::remove(entry.filePath());
     }
     removeEmptyFolders(folder);
@@ -73,9 +72,9 @@ void removeSlotLocks(const platform::OwnFolder& folder) {
 } // namespace
 
 void RemovePrivateData() {
-    for (const platform::OwnFolder& root : platform::webProfileRoots())
+    for (const web::OwnFolder& root : web::webProfileRoots())
         removeWebProfiles(root);
-    removeSlotLocks(platform::slotLockFolder());
+    removeSlotLocks(web::slotLockFolder());
 
     const QString temp = platform::tempFolderPath();
     const QFileInfo picture(temp + QStringLiteral("/~vyrn.png"));

@@ -1,7 +1,7 @@
-#include "platform/InstanceSlot.h"
+#include "web/InstanceSlot.h"
 
 #include "platform/FileLock.h"
-#include "platform/WebProfileCheck.h"
+#include "web/WebProfileCheck.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
-namespace platform {
+namespace web {
 
 namespace {
 
@@ -36,10 +36,10 @@ int takeFirstFreeSlot(std::chrono::milliseconds waitForFirst) {
     if (!QDir().mkpath(folder.base + QLatin1Char('/') + folder.relative))
         return 1;
     QDeadlineTimer deadline(waitForFirst);
-    while (!holdLockForLife(lockFileOf(1))) {
+    while (!platform::holdLockForLife(lockFileOf(1))) {
         if (deadline.hasExpired()) {
             for (int number = 2; number < maxSlots; ++number) {
-                if (holdLockForLife(lockFileOf(number)))
+                if (platform::holdLockForLife(lockFileOf(number)))
                     return number;
             }
             return maxSlots;
@@ -92,4 +92,4 @@ bool isFirstInstance() {
     return instanceSlot() == 1;
 }
 
-} // namespace platform
+} // namespace web

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace platform {
+namespace web {
 
 // The web profile of slot `number` (1 for the first): "quell", "quell-2", "quell-3", ...
 QString webProfileName(int number);
@@ -35,4 +35,4 @@ bool isFirstInstance();
 // replaces, which is ending.
 void takeInstanceSlot(std::chrono::milliseconds waitForFirst);
 
-} // namespace platform
+} // namespace web

@@ -1,4 +1,4 @@
-#include "platform/PageRecovery.h"
+#include "web/PageRecovery.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-namespace platform {
+namespace web {
 
 RendererCrashes::RendererCrashes(qint64 repeatWindowMs)
     : m_repeatWindowMs(repeatWindowMs) {}
@@ -86,4 +86,4 @@ void PageRecovery::loadFinished() {
     m_cover->hide();
 }
 
-} // namespace platform
+} // namespace web

@@ -11,7 +11,7 @@ class QPushButton;
 class QWebEngineView;
 class QWidget;
 
-namespace platform {
+namespace web {
 
 // How a browser comes back after its page's renderer process died: it reloads by itself,
 // unless the renderer died already a short while before; then the player is asked.
@@ -57,4 +57,4 @@ private:
     bool m_reloading = false;
 };
 
-} // namespace platform
+} // namespace web

@@ -1,4 +1,4 @@
-#include "platform/SiteRetry.h"
+#include "web/SiteRetry.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace web {
 
 namespace {
 
@@ -130,4 +130,4 @@ void SiteRetry::networkChanged() {
         retry();
 }
 
-} // namespace platform
+} // namespace web

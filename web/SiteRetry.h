@@ -8,7 +8,7 @@ class QWebEngineLoadingInfo;
 class QWebEngineView;
 class QWidget;
 
-namespace platform {
+namespace web {
 
 // The pauses between attempts to reach a site that is down: each one twice the last, up to a
 // ceiling, until the site answers.
@@ -58,4 +58,4 @@ private:
     QUrl m_failedUrl;
 };
 
-} // namespace platform
+} // namespace web

@@ -1,6 +1,6 @@
-#include "platform/WebProfileCheck.h"
+#include "web/WebProfileCheck.h"
 
-#include "platform/InstanceSlot.h"
+#include "web/InstanceSlot.h"
 
 #include <QDebug>
 #include <QDir>
@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace platform {
+namespace web {
 
 namespace {
 
@@ -107,4 +107,4 @@ QString setAsideDamagedWebProfile(const QString& name) {
     return {};
 }
 
-} // namespace platform
+} // namespace web

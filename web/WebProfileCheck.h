@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-namespace platform {
+namespace web {
 
 // True when the web engine's cookie database in `profileFolder` is there but unusable: not a
 // database, damaged, or without its cookie table. The engine would then keep no login for good.
@@ -22,4 +22,4 @@ bool isSetAsideProfileName(const QString& name);
 // The folder it was moved to; empty when nothing was moved.
 QString setAsideDamagedWebProfile(const QString& name);
 
-} // namespace platform
+} // namespace web

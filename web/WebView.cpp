@@ -1,6 +1,6 @@
-#include "platform/WebView.h"
+#include "web/WebView.h"
 
-#include "platform/InstanceSlot.h"
+#include "web/InstanceSlot.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -12,7 +12,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace web {
 
 QWebEngineProfile* sharedWebProfile() {
     // Parented to the application so it outlives every window and goes with the application.
@@ -141,4 +141,4 @@ void applyPageOptions(QWebEnginePage* page, const BrowserOptions& options) {
         page->scripts().insert(script);
 }
 
-} // namespace platform
+} // namespace web

@@ -8,7 +8,7 @@
 class QWebEngineProfile;
 class QWebEngineView;
 
-namespace platform {
+namespace web {
 
 // The one persistent profile every browser of the program shares, so cookies flow from the
 // login page to the game and survive restarts. Created on first use, on the UI thread.
@@ -88,4 +88,4 @@ void applyBrowserOptions(QWebEngineView* view, const BrowserOptions& options);
 // with its view adds nothing twice.
 void applyPageOptions(QWebEnginePage* page, const BrowserOptions& options);
 
-} // namespace platform
+} // namespace web

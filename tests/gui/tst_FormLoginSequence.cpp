@@ -5,12 +5,12 @@
 #include "launcher/uFormLogin.h"
 #include "launcher/uLauncher.h"
 #include "launcher/uStartupSequence.h"
-#include "platform/WebView.h"
 #include "tests/support/EventCounter.h"
 #include "tests/support/LauncherSite.h"
 #include "tests/support/LauncherWindows.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/Simulator.h"
+#include "web/WebView.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -168,7 +168,7 @@ void tst_FormLoginSequence::loginWindowWaitsForTheLoginPageFirstAnswer() {
     site.pointHostsHere();
     QElapsedTimer clock;
     clock.start();
-    const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage(nullptr));
+    const std::unique_ptr<web::WebPage> page(TFormLogin::StartLoginPage(nullptr));
     std::optional<qint64> builtAtMs;
     bool answeredThen = false;
     QObject owner;
@@ -193,7 +193,7 @@ void tst_FormLoginSequence::loginWindowNotBuiltForAClosedBackground() {
     QVERIFY2(site.start({QStringLiteral("--route-hang"), QStringLiteral("/gameQuell/")}),
              qPrintable(site.errorString()));
     site.pointHostsHere();
-    const std::unique_ptr<platform::WebPage> page(TFormLogin::StartLoginPage(nullptr));
+    const std::unique_ptr<web::WebPage> page(TFormLogin::StartLoginPage(nullptr));
     auto closed = std::make_unique<QObject>();
     QObject open;
     bool builtForClosed = false;

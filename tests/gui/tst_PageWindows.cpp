@@ -1,11 +1,11 @@
 #include "common/uPublicUnit.h"
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
-#include "platform/WebView.h"
 #include "tests/support/PageScript.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XInput.h"
+#include "web/WebView.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -16,10 +16,10 @@
 
 namespace {
 
-QList<platform::BrowserWindow*> BrowserWindows() {
-    QList<platform::BrowserWindow*> windows;
+QList<web::BrowserWindow*> BrowserWindows() {
+    QList<web::BrowserWindow*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<platform::BrowserWindow*>(widget))
+        if (auto* window = qobject_cast<web::BrowserWindow*>(widget))
             windows.append(window);
     return windows;
 }
@@ -65,7 +65,7 @@ void TestPageWindows::initTestCase() {
     // The login page sets the session cookie in the shared profile, as a player's login does.
     {
         QWebEngineView login;
-        auto* page = new platform::WebPage(&login);
+        auto* page = new web::WebPage(&login);
         login.setPage(page);
         QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
         login.load(m_simulator.url(QStringLiteral("/gameQuell/")));
@@ -114,7 +114,7 @@ void TestPageWindows::pageOpensLoggedInWindow() {
 
     QVERIFY(ClickElement(FormMain->NewFrame->embeddedwb, element));
     QTRY_COMPARE_WITH_TIMEOUT(BrowserWindows().size(), 1, 20000);
-    QPointer<platform::BrowserWindow> window = BrowserWindows().first();
+    QPointer<web::BrowserWindow> window = BrowserWindows().first();
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), title, 20000);
     QVERIFY(window->isVisible());
 
@@ -146,7 +146,7 @@ void TestPageWindows::pageOpensLoggedInWindow() {
 void TestPageWindows::openedWindowOpensFurtherWindows() {
     QVERIFY(ClickElement(FormMain->NewFrame->embeddedwb, QStringLiteral("service")));
     QTRY_COMPARE_WITH_TIMEOUT(BrowserWindows().size(), 1, 20000);
-    QPointer<platform::BrowserWindow> first = BrowserWindows().first();
+    QPointer<web::BrowserWindow> first = BrowserWindows().first();
     QVERIFY(QTest::qWaitForWindowExposed(first));
     QTRY_COMPARE_WITH_TIMEOUT(first->windowTitle(),
                               QStringLiteral("《Ardenfall》客服中心 - Customer Service"), 20000);
@@ -157,7 +157,7 @@ void TestPageWindows::openedWindowOpensFurtherWindows() {
     auto* firstView = first->findChild<QWebEngineView*>();
     QVERIFY(ClickElement(firstView, QStringLiteral("news")));
     QTRY_COMPARE_WITH_TIMEOUT(BrowserWindows().size(), 2, 20000);
-    QPointer<platform::BrowserWindow> second =
+    QPointer<web::BrowserWindow> second =
         BrowserWindows().first() == first ? BrowserWindows().last() : BrowserWindows().first();
     QTRY_COMPARE_WITH_TIMEOUT(second->windowTitle(),
                               QStringLiteral("《Ardenfall》官方网站 - Official Site"), 20000);

@@ -1,8 +1,8 @@
-#include "platform/PageRecovery.h"
+#include "web/PageRecovery.h"
 
 #include <QTest>
 
-using platform::RendererCrashes;
+using web::RendererCrashes;
 using Recovery = RendererCrashes::Recovery;
 
 class TestRendererCrashes : public QObject {
