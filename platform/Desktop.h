@@ -15,12 +15,6 @@ bool isFullScreenForeground();
 // window manager does not tell.
 QRect primaryWorkArea();
 
-// The Qt platform plugin to ask for, or empty for Qt's own choice: the X11 one when the user has
-// chosen none (`qpaPlatform` empty) and an X display is reachable. On Wayland a program cannot
-// place its windows, and the login window must sit at its offset over the background; XWayland
-// gives it an X display there.
-QByteArray preferredPlatformPlugin(const QByteArray& qpaPlatform, bool xDisplayReachable);
-
 // Whether this program's top-level windows stand where it puts them. Not on Wayland, where the
 // compositor places every window; nor for X windows in a Wayland session (XWayland), whose
 // window manager may place a window itself and ignore its later moves (weston's does).
@@ -29,7 +23,8 @@ bool placesTopLevelWindows(const QString& platformName, bool waylandSession);
 // placesTopLevelWindows for this process's platform and session.
 bool placesTopLevelWindows();
 
-// Applies preferredPlatformPlugin to this process (and the processes it starts). Call before the
+// Chooses the Qt platform plugin under which this program can place its windows, for this process
+// (and the processes it starts), unless the user chose one. Call before the
 // application object exists.
 void selectPlatformPlugin();
 

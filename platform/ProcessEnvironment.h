@@ -12,10 +12,6 @@ namespace platform {
 // would kill the process when its mapped file cannot be backed.
 void prepareProcessEnvironment();
 
-// The home folder to use: `home` when it is usable (absolute, other than the root folder),
-// otherwise `accountHome` when that is; empty when neither is.
-QByteArray usableHome(const QByteArray& home, const QByteArray& accountHome);
-
 // Free space below which the shader cache is kept off a file system: its index alone is mapped
 // at more than a megabyte.
 inline constexpr qint64 ShaderCacheMinFreeBytes = 32 * 1024 * 1024;

@@ -30,11 +30,6 @@ struct ShellLink {
 // How a shortcut file's name ends here (".desktop").
 QString shortcutFileSuffix();
 
-// The shortcut file's content: a desktop entry starting `target` without arguments, and each
-// action with its arguments. Every value is escaped, so no character of a path or text adds a
-// key, a group or an argument.
-QByteArray shortcutText(const ShellLink& link);
-
 // Writes the shortcut to `path`, replacing a file of that name in one step, and marks it
 // executable (the desktop trusts only such entries). False, with the reason in `error`, when it
 // cannot be written; an existing file then stays as it was.

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -47,7 +48,9 @@ private:
 
     const QString m_path;
     QString m_temporaryPath;
-    int m_fd = -1;
+    // The system's handle of the new file, kept by the system's own part.
+    struct NewFile;
+    std::unique_ptr<NewFile> m_newFile;
     std::optional<QFileDevice::Permissions> m_permissions;
     WriteFailure m_failure = WriteFailure::None;
 };

@@ -1,4 +1,5 @@
 #include "platform/Desktop.h"
+#include "platform/linux/PlatformPlugin.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,5 @@
 #include "platform/ProcessEnvironment.h"
+#include "platform/linux/UsableHome.h"
 
 #include <QString>
 

@@ -1,4 +1,5 @@
 #include "platform/SceneGraph.h"
+#include "platform/linux/GraphicsFacts.h"
 
 #include <QDir>
 #include <QFileInfo>

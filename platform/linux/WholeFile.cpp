@@ -74,9 +74,14 @@ void syncFolderOf(const QString& path) {
 
 } // namespace
 
+struct WholeFile::NewFile {
+    int fd = -1;
+};
+
 WholeFile::WholeFile(const QString& path, QObject* parent)
     : QIODevice(parent)
-    , m_path(path) {}
+    , m_path(path)
+    , m_newFile(std::make_unique<NewFile>()) {}
 
 WholeFile::~WholeFile() {
     discard();
@@ -106,13 +111,13 @@ bool WholeFile::open(OpenMode mode) {
     int error = EEXIST;
     for (int attempt = 0; attempt < NameAttempts && error == EEXIST; ++attempt) {
         const QString candidate = m_path + randomSuffix();
-        m_fd = ::open(QFile::encodeName(candidate).constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, creationMode);
-        error = m_fd < 0 ? errno : 0;
-        if (m_fd >= 0)
+        m_newFile->fd = ::open(QFile::encodeName(candidate).constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, creationMode);
+        error = m_newFile->fd < 0 ? errno : 0;
+        if (m_newFile->fd >= 0)
             m_temporaryPath = candidate;
     }
-    if (m_fd < 0) {
+    if (m_newFile->fd < 0) {
         fail(error, QStringLiteral("Cannot create a file beside"));
         return false;
     }
@@ -124,11 +129,11 @@ qint64 WholeFile::readData(char*, qint64) {
 }
 
 qint64 WholeFile::writeData(const char* data, qint64 size) {
-    if (m_fd < 0 || m_failure != WriteFailure::None)
+    if (m_newFile->fd < 0 || m_failure != WriteFailure::None)
         return -1;
     qint64 done = 0;
     while (done < size) {
-        const ssize_t written = ::write(m_fd, data + done, size_t(size - done));
+        const ssize_t written = ::write(m_newFile->fd, data + done, size_t(size - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -141,7 +146,7 @@ qint64 WholeFile::writeData(const char* data, qint64 size) {
 }
 
 bool WholeFile::commit() {
-    if (m_fd < 0) {
+    if (m_newFile->fd < 0) {
         if (m_failure == WriteFailure::None)
             fail(EBADF, QStringLiteral("Nothing open to commit for"));
         return false;
@@ -152,13 +157,13 @@ bool WholeFile::commit() {
             ::lstat(QFile::encodeName(m_path).constData(), &old) == 0 && S_ISREG(old.st_mode);
         const bool chmodNeeded = m_permissions || replacesFile;
         const mode_t mode = m_permissions ? modeOf(*m_permissions) : old.st_mode & 07777;
-        if (chmodNeeded && ::fchmod(m_fd, mode) != 0)
+        if (chmodNeeded && ::fchmod(m_newFile->fd, mode) != 0)
             fail(errno, QStringLiteral("Cannot set the mode of"));
         // Some file systems only find out at this point that there is no room.
-        else if (::fsync(m_fd) != 0)
+        else if (::fsync(m_newFile->fd) != 0)
             fail(errno, QStringLiteral("Cannot write"));
     }
-    const int fd = std::exchange(m_fd, -1);
+    const int fd = std::exchange(m_newFile->fd, -1);
     if (::close(fd) != 0 && m_failure == WriteFailure::None)
         fail(errno, QStringLiteral("Cannot write"));
     QIODevice::close();
@@ -185,8 +190,8 @@ void WholeFile::fail(int error, const QString& what) {
 }
 
 void WholeFile::discard() {
-    if (m_fd >= 0)
-        ::close(std::exchange(m_fd, -1));
+    if (m_newFile->fd >= 0)
+        ::close(std::exchange(m_newFile->fd, -1));
     if (!m_temporaryPath.isEmpty())
         ::unlink(QFile::encodeName(std::exchange(m_temporaryPath, QString())).constData());
 }

@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "platform/WholeFile.h"
+#include "platform/linux/DesktopEntry.h"
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"

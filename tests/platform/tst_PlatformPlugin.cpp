@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 #include "platform/SceneGraph.h"
+#include "platform/linux/GraphicsFacts.h"
+#include "platform/linux/PlatformPlugin.h"
 
 #include <QTest>
 

@@ -1,4 +1,5 @@
 #include "platform/ProcessEnvironment.h"
+#include "platform/linux/UsableHome.h"
 
 #include "tests/support/TestHome.h"
 #include "tests/support/TestMount.h"
