@@ -1,4 +1,4 @@
-#include "popup/uPopupManager.h"
+#include "popup/PopupFeed.h"
 
 #include "common/HostSettings.h"
 #include "common/uPublicUnit.h"

@@ -1,4 +1,4 @@
-#include "popup/uPopupManager.h"
+#include "popup/PopupHistory.h"
 
 #include "platform/Profile.h"
 

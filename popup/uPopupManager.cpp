@@ -1,47 +1,13 @@
 #include "popup/uPopupManager.h"
 
+#include "common/Synchronize.h"
 #include "common/uPublicUnit.h"
+#include "popup/PopupHistory.h"
 #include "popup/uFormWebPopup.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-
-#include <chrono>
-#include <exception>
-
-void AutoResetEvent::Set() {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_signalled = true;
-    }
-    m_condition.notify_one();
-}
-
-AutoResetEvent::WaitResult AutoResetEvent::Wait(int timeoutMs) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [this] { return m_signalled; }))
-        return WaitResult::TimedOut;
-    m_signalled = false;
-    return WaitResult::Signalled;
-}
-
-void Synchronize(QObject* context, const std::function<void()>& method) {
-    std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        context,
-        [&method, &failure] {
-            try {
-                method();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 TPopupManager::TPopupManager(const QString& iniFileName, int firstWaitMs, int pollWaitMs,
                              int readTimeoutMs)

@@ -2,7 +2,7 @@
 // and a flat feed of 1 MiB whose every item is visited. Prints the median time of a selection
 // and whether it chose an item.
 
-#include "popup/uPopupManager.h"
+#include "popup/PopupFeed.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

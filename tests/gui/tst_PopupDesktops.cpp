@@ -1,5 +1,6 @@
 // Desktops: plain dual dual-right
 #include "common/uPublicUnit.h"
+#include "popup/PopupHistory.h"
 #include "popup/uFormWebPopup.h"
 #include "popup/uPopupManager.h"
 

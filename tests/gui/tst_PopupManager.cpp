@@ -1,5 +1,7 @@
 #include "common/uPublicUnit.h"
 #include "platform/Profile.h"
+#include "popup/PopupFeed.h"
+#include "popup/PopupHistory.h"
 #include "popup/uFormWebPopup.h"
 #include "popup/uPopupManager.h"
 
@@ -14,9 +16,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-
-#include <atomic>
-#include <stdexcept>
 
 namespace {
 
@@ -63,8 +62,6 @@ public:
 private slots:
     void init();
     void cleanup();
-    void autoResetEvent();
-    void synchronizeRunsOnTheContextThreadAndRethrows();
     void stopDuringTheFirstWaitMakesNoRequest();
     void noPollWithoutLoginState();
     void showsEachAnnouncementOnceAndFreesOnStop();
@@ -99,59 +96,6 @@ void tst_PopupManager::init() {
 void tst_PopupManager::cleanup() {
     m_simulator.stop();
     QFile::remove(GetIniFileName());
-}
-
-void tst_PopupManager::autoResetEvent() {
-    AutoResetEvent event;
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(event.Wait(100), AutoResetEvent::WaitResult::TimedOut);
-    QVERIFY(clock.elapsed() >= 90);
-
-    // A signal with nobody waiting stays pending, wakes one wait and is gone; it does not count.
-    event.Set();
-    event.Set();
-    QCOMPARE(event.Wait(0), AutoResetEvent::WaitResult::Signalled);
-    QCOMPARE(event.Wait(0), AutoResetEvent::WaitResult::TimedOut);
-
-    std::atomic<bool> woken{false};
-    QThread* waiter = QThread::create(
-        [&] { woken = event.Wait(10000) == AutoResetEvent::WaitResult::Signalled; });
-    waiter->start();
-    QTest::qWait(50);
-    clock.restart();
-    event.Set();
-    QVERIFY(waiter->wait(5000));
-    delete waiter;
-    QVERIFY(woken);
-    // Well before the waiter's own 10 s, also on a loaded machine.
-    QVERIFY(clock.elapsed() < 5000);
-}
-
-void tst_PopupManager::synchronizeRunsOnTheContextThreadAndRethrows() {
-    QObject context;
-    QThread* runOn = nullptr;
-    bool finishedBeforeReturn = false;
-    QString caught;
-    QThread* worker = QThread::create([&] {
-        bool done = false;
-        Synchronize(&context, [&] {
-            runOn = QThread::currentThread();
-            done = true;
-        });
-        finishedBeforeReturn = done;
-        try {
-            Synchronize(&context, [] { throw std::runtime_error("window failed"); });
-        } catch (const std::runtime_error& error) {
-            caught = QString::fromUtf8(error.what());
-        }
-    });
-    worker->start();
-    QTRY_VERIFY(worker->isFinished());
-    delete worker;
-    QCOMPARE(runOn, QThread::currentThread());
-    QVERIFY(finishedBeforeReturn);
-    QCOMPARE(caught, QStringLiteral("window failed"));
 }
 
 void tst_PopupManager::stopDuringTheFirstWaitMakesNoRequest() {

@@ -1,6 +1,7 @@
 #include "common/uPublicUnit.h"
+#include "popup/PopupFeed.h"
+#include "popup/PopupHistory.h"
 #include "popup/uFormWebPopup.h"
-#include "popup/uPopupManager.h"
 
 #include "tests/support/EventCounter.h"
 #include "tests/support/Simulator.h"

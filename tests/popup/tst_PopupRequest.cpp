@@ -1,5 +1,5 @@
 #include "common/uPublicUnit.h"
-#include "popup/uPopupManager.h"
+#include "popup/PopupFeed.h"
 
 #include "tests/support/Simulator.h"
 

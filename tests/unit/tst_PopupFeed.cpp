@@ -1,4 +1,5 @@
-#include "popup/uPopupManager.h"
+#include "popup/PopupFeed.h"
+#include "popup/PopupHistory.h"
 
 #include <QElapsedTimer>
 #include <QTest>
