@@ -1,10 +1,10 @@
 #include "game/uFormMain.h"
 
 #include "common/Application.h"
+#include "common/ClickArea.h"
 #include "common/SkinPicture.h"
 #include "common/uPublicUnit.h"
 #include "game/GameWindowRules.h"
-#include "game/TitleButton.h"
 #include "game/uFrameWeb.h"
 #include "platform/Desktop.h"
 
@@ -76,9 +76,9 @@ void TFormMain::CreateComponents() {
     // The buttons keep their places from the right end: the right image is always the bar's
     // last 198 pixels and draws them.
     const auto button = [this](int left, int width, void (TFormMain::*click)()) {
-        auto* area = new TTitleButton(imgTitleRight);
+        auto* area = new ClickArea(imgTitleRight);
         area->setGeometry(left, 0, width, TitleHeight);
-        connect(area, &TTitleButton::clicked, this, click);
+        connect(area, &ClickArea::clicked, this, click);
         return area;
     };
     imgSetting = button(57, 35, &TFormMain::imgSettingClick);

@@ -8,7 +8,7 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class TFrameWeb;
-class TTitleButton;
+class ClickArea;
 
 // The window the game is played in: a borderless window with its own title bar and the game
 // frame filling the rest. It opens maximised to the work area and ends the program when its
@@ -26,10 +26,10 @@ public:
     QLabel* imgTitleLeft = nullptr;
     QLabel* imgTitleMiddle = nullptr;
     QLabel* imgTitleRight = nullptr;
-    TTitleButton* imgSetting = nullptr;
-    TTitleButton* imgMin = nullptr;
-    TTitleButton* imgMax = nullptr;
-    TTitleButton* imgClose = nullptr;
+    ClickArea* imgSetting = nullptr;
+    ClickArea* imgMin = nullptr;
+    ClickArea* imgMax = nullptr;
+    ClickArea* imgClose = nullptr;
     // The page title; at most 200 pixels wide, cut beyond.
     QLabel* Label1 = nullptr;
     QWidget* Panel1 = nullptr;

@@ -1,9 +1,10 @@
 #include "launcher/uFormLogin.h"
 
 #include "common/Application.h"
+#include "common/ClickArea.h"
 #include "common/HostSettings.h"
+#include "common/SkinPicture.h"
 #include "launcher/LauncherRules.h"
-#include "launcher/PictureButton.h"
 #include "platform/Compositor.h"
 #include "platform/Desktop.h"
 #include "web/WebView.h"
@@ -94,10 +95,14 @@ void TFormLogin::CreateComponents() {
 
     const auto picture = [this](const char* name, const char* file, QRect geometry,
                                 void (TFormLogin::*handler)()) {
-        auto* button = new PictureButton(QStringLiteral(":/launcher/") + QLatin1String(file), this);
+        auto* button = new ClickArea(this);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(geometry);
-        button->OnClick = [this, handler] { (this->*handler)(); };
+        const QImage image =
+            WithBlackKeyedOut(SkinPicture(QStringLiteral(":/launcher/") + QLatin1String(file)));
+        button->SetPicture(image, true);
+        FButtonPictures.append({button, image});
+        connect(button, &ClickArea::clicked, this, handler);
         return button;
     };
     imgClose = picture("imgClose", "close.png", {672, 4, 34, 36}, &TFormLogin::imgCloseClick);
@@ -192,15 +197,16 @@ void TFormLogin::Image4Click() {
 
 void TFormLogin::UpdateInputMask() {
     QRegion visible = ResizeBands() + browser->geometry();
-    for (const PictureButton* button : {imgClose, imgMin, Image1, Image2, Image3, Image4})
-        visible += button->VisibleRegion();
+    for (const auto& [button, picture] : std::as_const(FButtonPictures))
+        visible += OpaqueRegion(button->Picture()).translated(button->pos());
     setMask(visible);
 }
 
 void TFormLogin::ApplyTranslucency() {
     const bool translucent = platform::translucencyShows(*FCompositor);
-    for (PictureButton* button : {imgClose, imgMin, Image1, Image2, Image3, Image4})
-        button->SetTranslucent(translucent);
+    // Without translucency (no compositor) a picture is cut at half alpha instead of blending.
+    for (const auto& [button, picture] : std::as_const(FButtonPictures))
+        button->SetPicture(translucent ? picture : HardEdged(picture), translucent);
     UpdateInputMask();
     update();
 }

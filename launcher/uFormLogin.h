@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class PictureButton;
+class ClickArea;
 class QWebEnginePage;
 class QWebEngineView;
 namespace platform {
@@ -129,12 +131,14 @@ private:
     };
     std::optional<TResizeDrag> FResizeDrag;
 
-    PictureButton* imgClose = nullptr;
-    PictureButton* imgMin = nullptr;
-    PictureButton* Image1 = nullptr;
-    PictureButton* Image2 = nullptr;
-    PictureButton* Image3 = nullptr;
-    PictureButton* Image4 = nullptr;
+    ClickArea* imgClose = nullptr;
+    ClickArea* imgMin = nullptr;
+    ClickArea* Image1 = nullptr;
+    ClickArea* Image2 = nullptr;
+    ClickArea* Image3 = nullptr;
+    ClickArea* Image4 = nullptr;
+    // The buttons above with their pictures, pure black keyed out, as shown with translucency.
+    QList<QPair<ClickArea*, QImage>> FButtonPictures;
     QWebEngineView* browser = nullptr;
     web::WebPage* browserPage = nullptr;
     platform::CompositorWatch* FCompositor = nullptr;

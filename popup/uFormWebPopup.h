@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class ClickArea;
 class QLabel;
 class QTimer;
 class QWebEngineLoadingInfo;
@@ -30,9 +31,6 @@ public:
     void InitPopupParam(const QString& APopupUrl, qint32 APopupId, qint32 ADelay, qint32 AWidth,
                         qint32 AHeight);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void FormCreate();
     void imgCloseClick();
@@ -48,7 +46,7 @@ private:
 
     QWidget* pnl1 = nullptr;
     QLabel* imgBack = nullptr;
-    QWidget* imgClose = nullptr;
+    ClickArea* imgClose = nullptr;
     QWebEngineView* embdwbComment = nullptr;
     QTimer* tmrAutoClose = nullptr;
 };

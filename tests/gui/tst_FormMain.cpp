@@ -1,7 +1,7 @@
 #include "common/Application.h"
+#include "common/ClickArea.h"
 #include "common/uPublicUnit.h"
 #include "game/GameWindowRules.h"
-#include "game/TitleButton.h"
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
 #include "tests/support/EventCounter.h"
@@ -130,7 +130,7 @@ void TestFormMain::opensMaximisedToWorkArea() {
     // The title bar's buttons keep their places from the right edge; the frame fills the rest.
     const int width = FormMain->width();
     QCOMPARE(FormMain->pnlTitle->geometry(), QRect(0, 0, width, 26));
-    const QList<QPair<TTitleButton*, QRect>> buttons = {
+    const QList<QPair<ClickArea*, QRect>> buttons = {
         {FormMain->imgSetting, QRect(width - 141, 0, 35, 26)},
         {FormMain->imgMin, QRect(width - 107, 0, 34, 26)},
         {FormMain->imgMax, QRect(width - 74, 0, 33, 26)},

@@ -1,6 +1,6 @@
 #include "common/Application.h"
+#include "common/ClickArea.h"
 #include "common/uPublicUnit.h"
-#include "game/TitleButton.h"
 #include "game/uFormMain.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
