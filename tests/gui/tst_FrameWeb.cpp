@@ -1,6 +1,7 @@
 #include "common/uPublicUnit.h"
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/PageScript.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
@@ -25,7 +26,7 @@ bool LoadAndWait(TFrameWeb* frame, const QUrl& url) {
 
 } // namespace
 
-class TestFrameWeb : public QObject {
+class tst_FrameWeb : public QObject {
     Q_OBJECT
 
 private slots:
@@ -41,17 +42,17 @@ private:
     Simulator m_simulator;
 };
 
-void TestFrameWeb::initTestCase() {
+void tst_FrameWeb::initTestCase() {
     QVERIFY2(m_simulator.start(), qPrintable(m_simulator.errorString()));
 }
 
-void TestFrameWeb::cleanup() {
+void tst_FrameWeb::cleanup() {
     delete FormMain;
     SetUserName({});
     SetServerId({});
 }
 
-void TestFrameWeb::loginStateFromEachCompletedDocument() {
+void tst_FrameWeb::loginStateFromEachCompletedDocument() {
     QWidget host;
     auto* frame = new TFrameWeb(&host);
     host.resize(800, 600);
@@ -75,7 +76,7 @@ void TestFrameWeb::loginStateFromEachCompletedDocument() {
     QCOMPARE(UserName(), QStringLiteral("bob"));
 }
 
-void TestFrameWeb::pageTitleShownInTitleLabel() {
+void tst_FrameWeb::pageTitleShownInTitleLabel() {
     SetGameUrl(
         m_simulator.url(QStringLiteral("/game/enter?server_id=s12&platform=Zorbel")).toString());
     FormMain = new TFormMain();
@@ -103,7 +104,7 @@ void TestFrameWeb::pageTitleShownInTitleLabel() {
     QCOMPARE(FormMain->Label1->mapTo(FormMain, QPoint(0, 0)), QPoint(116, 3));
 }
 
-void TestFrameWeb::ctrlNAndContextMenuDoNothing() {
+void tst_FrameWeb::ctrlNAndContextMenuDoNothing() {
     QWidget host;
     auto* frame = new TFrameWeb(&host);
     host.resize(800, 600);
@@ -113,7 +114,9 @@ void TestFrameWeb::ctrlNAndContextMenuDoNothing() {
     frame->embeddedwb->setHtml(
         QStringLiteral("<html><body><input id=f autofocus><script>window.keys=[];"
                        "addEventListener('keydown',function(e){if(e.key!=='Control')keys.push((e."
-                       "ctrlKey?'C+':'')+e.key)});"
+                       "ctrlKey?'C+':'')+e.key)});window.mouse=[];"
+                       "addEventListener('contextmenu',function(){mouse.push('menu')});"
+                       "addEventListener('click',function(){mouse.push('click')});"
                        "</script></body></html>"));
     QVERIFY(finished.wait(20000));
     QTRY_VERIFY(frame->embeddedwb->focusProxy());
@@ -127,14 +130,20 @@ void TestFrameWeb::ctrlNAndContextMenuDoNothing() {
     QTRY_COMPARE(EvaluateScript(frame->embeddedwb, QStringLiteral("keys.join(',')")).toString(),
                  QStringLiteral("C+s"));
 
-    QTest::mouseClick(window, Qt::RightButton, {}, renderWidget->mapTo(&host, QPoint(50, 50)));
-    QTest::qWait(500);
+    // A left click after the right one: once the page has had both, and the events posted
+    // meanwhile have been handled, a menu for the right click would be up.
+    const QPoint inPage = renderWidget->mapTo(&host, QPoint(50, 50));
+    QTest::mouseClick(window, Qt::RightButton, {}, inPage);
+    QTest::mouseClick(window, Qt::LeftButton, {}, inPage);
+    QTRY_COMPARE(EvaluateScript(frame->embeddedwb, QStringLiteral("mouse.join(',')")).toString(),
+                 QStringLiteral("menu,click"));
+    QVERIFY(WaitForPostedEvents());
     for (QWidget* window : QApplication::topLevelWidgets())
         QVERIFY(!(qobject_cast<QMenu*>(window) && window->isVisible()));
 }
 
 // Each game window shows its own frame's title, whichever window the global names.
-void TestFrameWeb::titleGoesToTheFramesOwnWindow() {
+void tst_FrameWeb::titleGoesToTheFramesOwnWindow() {
     SetGameUrl({});
     TFormMain window;
     window.show();
@@ -145,5 +154,5 @@ void TestFrameWeb::titleGoesToTheFramesOwnWindow() {
     QTRY_COMPARE(window.Label1->text(), QStringLiteral("Quell here"));
 }
 
-QTEST_MAIN(TestFrameWeb)
+QTEST_MAIN(tst_FrameWeb)
 #include "tst_FrameWeb.moc"

@@ -168,8 +168,16 @@ void tst_PopupWindow::loadsOutOfSightThenComesIntoTheCorner() {
     QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")), qPrintable(state));
     const QString owner = windowProperty(&popup, QStringLiteral("WM_TRANSIENT_FOR"));
     QVERIFY2(owner.contains(QStringLiteral("not found")), qPrintable(owner));
-    QTest::qWait(300);
     QCOMPARE(QApplication::activeWindow(), &other);
+    // The window manager handles windows in the order they come: once a window shown after the
+    // announcement is active, an activation of the announcement would have come before.
+    EventCounter activations(QEvent::WindowActivate);
+    popup.installEventFilter(&activations);
+    QWidget later;
+    later.show();
+    later.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&later));
+    QCOMPARE(activations.count, 0);
 }
 
 void tst_PopupWindow::recordsAndPlacesOnce() {
@@ -201,9 +209,22 @@ void tst_PopupWindow::staysWhenOtherWindowsAreMinimised() {
     QVERIFY(popup);
     QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
 
+    EventCounter hides(QEvent::Hide);
+    EventCounter stateChanges(QEvent::WindowStateChange);
+    popup->installEventFilter(&hides);
+    popup->installEventFilter(&stateChanges);
     other.showMinimized();
     QTRY_VERIFY(other.isMinimized());
-    QTest::qWait(500);
+    // A window minimised after it: once the window manager has done that, it has done all it
+    // would do to the announcement for the first.
+    QWidget later;
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    later.showMinimized();
+    QTRY_VERIFY(later.isMinimized());
+    QVERIFY(WaitForPostedEvents());
+    QCOMPARE(hides.count, 0);
+    QCOMPARE(stateChanges.count, 0);
     QVERIFY(popup->isVisible());
     QVERIFY(popup->windowHandle()->isExposed());
     QVERIFY(!netWmState(popup.get()).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
@@ -316,8 +337,13 @@ void tst_PopupWindow::quietBrowser() {
     QTRY_COMPARE(userSelect, QStringLiteral("none"));
 
     const int windows = QApplication::topLevelWidgets().size();
-    view->page()->runJavaScript(QStringLiteral("window.open('/notice/82.html?')"));
-    QTest::qWait(500);
+    // The page's call returns once the program has refused or made the window.
+    QVariant refused;
+    view->page()->runJavaScript(QStringLiteral("window.open('/notice/82.html?') === null"),
+                                [&](const QVariant& value) { refused = value; });
+    QTRY_VERIFY(refused.isValid());
+    QVERIFY(refused.toBool());
+    QVERIFY(WaitForPostedEvents());
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
     QVERIFY(m_simulator.requests(QStringLiteral("/notice/82.html")).isEmpty());
 }

@@ -208,8 +208,12 @@ void tst_UnInstallScript::scriptThatCannotBeWrittenIsReported() {
              TSelfRemoval::ScriptNotWritten);
     QDir::setCurrent(previous);
 
-    QTest::qWait(200);
-    QCOMPARE(fileTree(home.path()), before);
+    // A removal started after them: once it has run, a script the calls above had started
+    // would have had its turn as well.
+    const QString later = home.file(QStringLiteral("later.exe"));
+    writeFile(later);
+    QCOMPARE(DeleteSelfByBatch(later, InstallFolderPath(), home.temp()), TSelfRemoval::Started);
+    QTRY_COMPARE_WITH_TIMEOUT(fileTree(home.path()), before, 20000);
 }
 
 QTEST_GUILESS_MAIN(tst_UnInstallScript)
