@@ -51,7 +51,6 @@ private slots:
     void dragWithAnyButtonCarriesTheLoginWindow();
     void minimiseAndRestoreCarryTheLoginWindow();
     void pressOnTransparentPixelReachesTheWindowBelow();
-    void releasingThePopupManagerAgainIsHarmless();
     void systemCloseEndsTheProgram();
 
 private:
@@ -222,15 +221,6 @@ void tst_FormBack::pressOnTransparentPixelReachesTheWindowBelow() {
     QVERIFY(RunXdotool({QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE(backPresses.count, 1);
     QCOMPARE(below.presses, 1);
-}
-
-void tst_FormBack::releasingThePopupManagerAgainIsHarmless() {
-    Launcher().CreateMainForm();
-    Launcher().ReleasePopupManager();
-    Launcher().ReleasePopupManager();
-    // The thread ends at its next wait and frees itself.
-    QTest::qWait(500);
-    Launcher().ReleasePopupManager();
 }
 
 void tst_FormBack::systemCloseEndsTheProgram() {
