@@ -63,7 +63,7 @@ QRect WorkArea() {
 
 } // namespace
 
-class TestFormMain : public QObject {
+class tst_FormMain : public QObject {
     Q_OBJECT
 
 private slots:
@@ -91,7 +91,7 @@ private:
     bool m_terminatedWhenReleased = true;
 };
 
-void TestFormMain::initTestCase() {
+void tst_FormMain::initTestCase() {
     QVERIFY2(m_simulator.start({QStringLiteral("--route-hang"), QStringLiteral("/hang")}),
              qPrintable(m_simulator.errorString()));
     SetGameUrl(m_simulator
@@ -109,7 +109,7 @@ void TestFormMain::initTestCase() {
     QVERIFY(loaded.wait(20000));
 }
 
-void TestFormMain::opensMaximisedToWorkArea() {
+void tst_FormMain::opensMaximisedToWorkArea() {
     QTRY_VERIFY(FormMain->isMaximized());
     QTRY_COMPARE(FormMain->frameGeometry(), WorkArea());
     QCOMPARE(FormMain->windowTitle(), QStringLiteral("QuellArdenfall"));
@@ -141,7 +141,7 @@ void TestFormMain::opensMaximisedToWorkArea() {
     QCOMPARE(FormMain->NewFrame->geometry(), FormMain->Panel1->rect());
 }
 
-void TestFormMain::Restore() {
+void tst_FormMain::Restore() {
     if (!FormMain->isMaximized()) {
         QTest::mouseClick(FormMain->imgMax, Qt::LeftButton);
         QTRY_VERIFY(FormMain->isMaximized());
@@ -153,7 +153,7 @@ void TestFormMain::Restore() {
     QVERIFY(!FormMain->isMaximized());
 }
 
-void TestFormMain::maximiseButtonToggles() {
+void tst_FormMain::maximiseButtonToggles() {
     Restore();
     QTest::mouseClick(FormMain->imgMax, Qt::LeftButton);
     QTRY_VERIFY(FormMain->isMaximized());
@@ -161,7 +161,7 @@ void TestFormMain::maximiseButtonToggles() {
     Restore();
 }
 
-void TestFormMain::dragsOnlyWithLeftButtonAlone_data() {
+void tst_FormMain::dragsOnlyWithLeftButtonAlone_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("heldKey");
     QTest::addColumn<bool>("moves");
@@ -171,7 +171,7 @@ void TestFormMain::dragsOnlyWithLeftButtonAlone_data() {
         << QStringLiteral("1") << QStringLiteral("shift") << false;
 }
 
-void TestFormMain::dragsOnlyWithLeftButtonAlone() {
+void tst_FormMain::dragsOnlyWithLeftButtonAlone() {
     QFETCH(QString, button);
     QFETCH(QString, heldKey);
     QFETCH(bool, moves);
@@ -194,7 +194,7 @@ void TestFormMain::dragsOnlyWithLeftButtonAlone() {
     }
 }
 
-void TestFormMain::settingsMenu() {
+void tst_FormMain::settingsMenu() {
     const QList<QAction*> actions = FormMain->popmenuSetting->actions();
     QCOMPARE(actions.size(), 3);
     QCOMPARE(actions[0]->text(), QStringLiteral("刷新"));
@@ -232,7 +232,7 @@ void TestFormMain::settingsMenu() {
     QCOMPARE(FormMain->Label1->text(), GameUrl());
 }
 
-void TestFormMain::typedKeysReachPageField_data() {
+void tst_FormMain::typedKeysReachPageField_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
@@ -263,7 +263,7 @@ void TestFormMain::typedKeysReachPageField_data() {
         "a,b,c,Backspace,ArrowLeft,x,Enter", "|||axb");
 }
 
-void TestFormMain::typedKeysReachPageField() {
+void tst_FormMain::typedKeysReachPageField() {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(int, caret);
@@ -309,7 +309,7 @@ void TestFormMain::typedKeysReachPageField() {
              chat);
 }
 
-QWidget* TestFormMain::FocusPageField() {
+QWidget* tst_FormMain::FocusPageField() {
     QWebEngineView* view = FormMain->NewFrame->embeddedwb;
     QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
     view->setHtml(
@@ -329,7 +329,7 @@ QWidget* TestFormMain::FocusPageField() {
     return renderWidget;
 }
 
-void TestFormMain::routedKeysGoToPage() {
+void tst_FormMain::routedKeysGoToPage() {
     QWidget* renderWidget = FocusPageField();
     QVERIFY(renderWidget);
     QVERIFY(QTest::qWaitForWindowActive(FormMain));
@@ -410,7 +410,7 @@ void TestFormMain::routedKeysGoToPage() {
     qDeleteAll(FormMain->findChildren<QShortcut*>());
 }
 
-void TestFormMain::minimiseButton() {
+void tst_FormMain::minimiseButton() {
     QTest::mouseClick(FormMain->imgMin, Qt::LeftButton);
     QTRY_VERIFY(FormMain->isMinimized());
     FormMain->setWindowState(FormMain->windowState() & ~Qt::WindowMinimized);
@@ -418,14 +418,14 @@ void TestFormMain::minimiseButton() {
     QVERIFY(QTest::qWaitForWindowActive(FormMain));
 }
 
-void TestFormMain::pageScriptDialogsShow() {
+void tst_FormMain::pageScriptDialogsShow() {
     const auto box = AnswerNextMessageBox(QMessageBox::Ok);
     FormMain->NewFrame->embeddedwb->page()->runJavaScript(QStringLiteral("alert('Server 12')"));
     QTRY_VERIFY(box->seen);
     QVERIFY(box->text.contains(QStringLiteral("Server 12")));
 }
 
-void TestFormMain::closeCancelledKeepsRunning() {
+void tst_FormMain::closeCancelledKeepsRunning() {
     const auto box = AnswerNextMessageBox(QMessageBox::Cancel);
     QTest::mouseClick(FormMain->imgClose, Qt::LeftButton);
     QVERIFY(box->seen);
@@ -441,7 +441,7 @@ void TestFormMain::closeCancelledKeepsRunning() {
     QVERIFY(!Application::Terminated());
 }
 
-void TestFormMain::closeConfirmedStopsAnnouncementsAndEnds() {
+void tst_FormMain::closeConfirmedStopsAnnouncementsAndEnds() {
     const auto box = AnswerNextMessageBox(QMessageBox::Ok);
     // A close asked by the window system takes the same road as the close button.
     FormMain->close();
@@ -452,5 +452,5 @@ void TestFormMain::closeConfirmedStopsAnnouncementsAndEnds() {
     QTRY_VERIFY(FormMain.isNull());
 }
 
-QTEST_MAIN(TestFormMain)
+QTEST_MAIN(tst_FormMain)
 #include "tst_FormMain.moc"

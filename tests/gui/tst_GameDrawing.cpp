@@ -42,7 +42,7 @@ QRgb ScreenPixelNearTopRight(const QWidget* frame) {
 
 } // namespace
 
-class TestGameDrawing : public QObject {
+class tst_GameDrawing : public QObject {
     Q_OBJECT
 
 private slots:
@@ -66,7 +66,7 @@ bool WebGlOffered() {
            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--ignore-gpu-blocklist");
 }
 
-void TestGameDrawing::chosenForThisDisplay() {
+void tst_GameDrawing::chosenForThisDisplay() {
     const QByteArray forced = qgetenv("QT_QUICK_BACKEND") + qgetenv("QSG_RHI_BACKEND");
     if (forced.isEmpty()) {
         QCOMPARE(chosenSceneGraph, platform::SceneGraph::Software);
@@ -78,7 +78,7 @@ void TestGameDrawing::chosenForThisDisplay() {
     }
 }
 
-void TestGameDrawing::gamePageDraws_data() {
+void tst_GameDrawing::gamePageDraws_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<bool>("drawable");
     QTest::newRow("animated scene") << QStringLiteral("game") << true;
@@ -86,7 +86,7 @@ void TestGameDrawing::gamePageDraws_data() {
     QTest::newRow("WebGL") << QStringLiteral("webgl") << WebGlOffered();
 }
 
-void TestGameDrawing::gamePageDraws() {
+void tst_GameDrawing::gamePageDraws() {
     QFETCH(QString, page);
     QFETCH(bool, drawable);
     Simulator simulator;
@@ -120,7 +120,7 @@ int main(int argc, char* argv[]) {
     chosenSceneGraph = platform::selectSceneGraph();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    TestGameDrawing test;
+    tst_GameDrawing test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -81,7 +81,7 @@ QList<Beat> BeatsWhileMinimised(const Simulator& simulator, QWidget* window,
 
 } // namespace
 
-class TestHiddenPages : public QObject {
+class tst_HiddenPages : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,12 +93,12 @@ private:
     LauncherSite m_site;
 };
 
-void TestHiddenPages::initTestCase() {
+void tst_HiddenPages::initTestCase() {
     QVERIFY2(m_site.start(NoUpdate + QStringList{QStringLiteral("--heartbeat")}),
              qPrintable(m_site.sim.errorString()));
 }
 
-void TestHiddenPages::gamePageKeepsTimeMinimised() {
+void tst_HiddenPages::gamePageKeepsTimeMinimised() {
     const QString page = QStringLiteral("/game/enter");
     SetGameUrl(m_site.sim.url(page + QStringLiteral("?server_id=s12&user=alice")).toString());
     FormMain = new TFormMain();
@@ -120,7 +120,7 @@ void TestHiddenPages::gamePageKeepsTimeMinimised() {
 }
 
 // The positive control: the engine's own throttling of hidden pages, kept for the login page.
-void TestHiddenPages::loginPageSlowsMinimised() {
+void tst_HiddenPages::loginPageSlowsMinimised() {
     const QString page = QStringLiteral("/gameQuell/");
     QVERIFY(ShowLauncher());
     const qint64 shown = QDateTime::currentMSecsSinceEpoch();
@@ -134,5 +134,5 @@ void TestHiddenPages::loginPageSlowsMinimised() {
     QVERIFY(CloseLauncher());
 }
 
-QTEST_MAIN(TestHiddenPages)
+QTEST_MAIN(tst_HiddenPages)
 #include "tst_HiddenPages.moc"

@@ -56,7 +56,7 @@ bool CoverShown(QWebEngineView* view) {
 
 } // namespace
 
-class TestPageRecovery : public QObject {
+class tst_PageRecovery : public QObject {
     Q_OBJECT
 
 private slots:
@@ -71,11 +71,11 @@ private:
     LauncherSite m_site;
 };
 
-void TestPageRecovery::initTestCase() {
+void tst_PageRecovery::initTestCase() {
     QVERIFY2(m_site.start(), qPrintable(m_site.sim.errorString()));
 }
 
-void TestPageRecovery::gameReloadsOnceThenOffersReload() {
+void tst_PageRecovery::gameReloadsOnceThenOffersReload() {
     SetGameUrl(m_site.sim
                    .url(QStringLiteral("/game/enter?wd_entergame=1&server_id=s12&platform=Zorbel"
                                        "&user=alice&time=1700000000"))
@@ -124,7 +124,7 @@ void TestPageRecovery::gameReloadsOnceThenOffersReload() {
     delete FormMain;
 }
 
-void TestPageRecovery::loginPageReloads() {
+void tst_PageRecovery::loginPageReloads() {
     QVERIFY(ShowLauncher());
     QWebEngineView* browser = LoginBrowser(FormLogin);
     QTRY_VERIFY_WITH_TIMEOUT(LoginPageLoaded(FormLogin), 20000);
@@ -141,7 +141,7 @@ void TestPageRecovery::loginPageReloads() {
     QVERIFY(CloseLauncher());
 }
 
-void TestPageRecovery::announcementHides() {
+void tst_PageRecovery::announcementHides() {
     TFormWebPopup popup;
     popup.InitPopupParam(m_site.sim.baseUrl() +
                              QStringLiteral("/notice/5.html?login_account=alice&serverid=S12"),
@@ -153,5 +153,5 @@ void TestPageRecovery::announcementHides() {
     QFile::remove(GetIniFileName());
 }
 
-QTEST_MAIN(TestPageRecovery)
+QTEST_MAIN(tst_PageRecovery)
 #include "tst_PageRecovery.moc"

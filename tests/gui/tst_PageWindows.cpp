@@ -41,7 +41,7 @@ bool ClickElement(QWebEngineView* view, const QString& id) {
 
 } // namespace
 
-class TestPageWindows : public QObject {
+class tst_PageWindows : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,7 +60,7 @@ private:
     Simulator m_simulator;
 };
 
-void TestPageWindows::initTestCase() {
+void tst_PageWindows::initTestCase() {
     QVERIFY2(m_simulator.start(), qPrintable(m_simulator.errorString()));
     // The login page sets the session cookie in the shared profile, as a player's login does.
     {
@@ -82,12 +82,12 @@ void TestPageWindows::initTestCase() {
     QVERIFY(loaded.wait(20000));
 }
 
-void TestPageWindows::cleanupTestCase() {
+void tst_PageWindows::cleanupTestCase() {
     delete FormMain;
     qDeleteAll(BrowserWindows());
 }
 
-SimRequest TestPageWindows::LastRequest(const QString& target) const {
+SimRequest tst_PageWindows::LastRequest(const QString& target) const {
     const QList<SimRequest> requests = m_simulator.requests();
     for (auto request = requests.crbegin(); request != requests.crend(); ++request)
         if (request->target == target)
@@ -95,7 +95,7 @@ SimRequest TestPageWindows::LastRequest(const QString& target) const {
     return {};
 }
 
-void TestPageWindows::pageOpensLoggedInWindow_data() {
+void tst_PageWindows::pageOpensLoggedInWindow_data() {
     QTest::addColumn<QString>("element");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("title");
@@ -106,7 +106,7 @@ void TestPageWindows::pageOpensLoggedInWindow_data() {
                                  << QStringLiteral("《Ardenfall》客服中心 - Customer Service");
 }
 
-void TestPageWindows::pageOpensLoggedInWindow() {
+void tst_PageWindows::pageOpensLoggedInWindow() {
     QFETCH(QString, element);
     QFETCH(QString, target);
     QFETCH(QString, title);
@@ -143,7 +143,7 @@ void TestPageWindows::pageOpensLoggedInWindow() {
     QVERIFY(FormMain);
 }
 
-void TestPageWindows::openedWindowOpensFurtherWindows() {
+void tst_PageWindows::openedWindowOpensFurtherWindows() {
     QVERIFY(ClickElement(FormMain->NewFrame->embeddedwb, QStringLiteral("service")));
     QTRY_COMPARE_WITH_TIMEOUT(BrowserWindows().size(), 1, 20000);
     QPointer<web::BrowserWindow> first = BrowserWindows().first();
@@ -172,7 +172,7 @@ void TestPageWindows::openedWindowOpensFurtherWindows() {
     QTRY_VERIFY(first.isNull());
 }
 
-void TestPageWindows::ctrlNOpensNothing() {
+void tst_PageWindows::ctrlNOpensNothing() {
     QWebEngineView* view = FormMain->NewFrame->embeddedwb;
     FormMain->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(FormMain));
@@ -190,5 +190,5 @@ void TestPageWindows::ctrlNOpensNothing() {
     QVERIFY(FormMain->isActiveWindow());
 }
 
-QTEST_MAIN(TestPageWindows)
+QTEST_MAIN(tst_PageWindows)
 #include "tst_PageWindows.moc"

@@ -1,9 +1,9 @@
 #include "common/uPublicUnit.h"
 #include "launcher/uFormLogin.h"
-#include "platform/Shell.h"
 #include "platform/linux/DesktopEntry.h"
 #include "uninstall/uUnInstall.h"
 
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -17,18 +17,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 ino_t inodeOf(const QString& path) {
     struct stat info {};
@@ -55,8 +43,6 @@ private slots:
     void shortcutReplacesOldAndFormerName();
     void unwritableShortcutIsLoggedNotRaised();
     void menuEntryAndShortcutOfferTheUninstall();
-    void shortcutTargetReadsBack_data();
-    void shortcutTargetReadsBack();
 
 private:
     QString installed() const { return m_home->data() + QStringLiteral("/Quell/vyrn/vyrn.exe"); }
@@ -71,7 +57,7 @@ private:
 void tst_Install::init() {
     m_home = std::make_unique<TestHome>();
     m_program = m_home->file(QStringLiteral("downloads/my launcher/vyrn.exe"));
-    QVERIFY(writeAll(m_program, QByteArray(300 * 1024, 'p') + "end"));
+    QVERIFY(writeFile(m_program, QByteArray(300 * 1024, 'p') + "end"));
     QVERIFY(
         QFile::setPermissions(m_program, QFile::permissions(m_program) | QFileDevice::ExeOwner));
 }
@@ -83,11 +69,11 @@ void tst_Install::cleanup() {
 void tst_Install::firstStartInstallsCopyAndShortcut() {
     QCOMPARE(InstallFolderPath(), m_home->data() + QStringLiteral("/Quell/vyrn"));
     QCOMPARE(InstallCopy(m_program), installed());
-    QCOMPARE(readAll(installed()), readAll(m_program));
+    QCOMPARE(readFile(installed()), readFile(m_program));
     QVERIFY(isExecutable(installed()));
 
     CreateDesktopShortCut(installed());
-    const QString entry = QString::fromUtf8(readAll(shortcut()));
+    const QString entry = QString::fromUtf8(readFile(shortcut()));
     QVERIFY(isExecutable(shortcut()));
     for (const QString& line : QStringList{
              QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
@@ -104,14 +90,14 @@ void tst_Install::firstStartInstallsCopyAndShortcut() {
 void tst_Install::startFromInstalledCopyLeavesItAlone() {
     InstallCopy(m_program);
     const QString neighbour = InstallFolderPath() + QStringLiteral("/notes.txt");
-    QVERIFY(writeAll(neighbour, "mine"));
+    QVERIFY(writeFile(neighbour, "mine"));
     const ino_t inode = inodeOf(installed());
-    const QByteArray bytes = readAll(installed());
+    const QByteArray bytes = readFile(installed());
 
     QCOMPARE(InstallCopy(installed()), installed());
     QCOMPARE(inodeOf(installed()), inode);
-    QCOMPARE(readAll(installed()), bytes);
-    QCOMPARE(readAll(neighbour), QByteArray("mine"));
+    QCOMPARE(readFile(installed()), bytes);
+    QCOMPARE(readFile(neighbour), QByteArray("mine"));
     QCOMPARE(QDir(InstallFolderPath()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("notes.txt"), QStringLiteral("vyrn.exe")}));
 }
@@ -129,10 +115,10 @@ void tst_Install::identicalCopyIsNotWrittenAgain() {
 }
 
 void tst_Install::otherCopyReplacesInstalledOne() {
-    QVERIFY(writeAll(installed(), "an older launcher"));
+    QVERIFY(writeFile(installed(), "an older launcher"));
     const ino_t inode = inodeOf(installed());
     InstallCopy(m_program);
-    QCOMPARE(readAll(installed()), readAll(m_program));
+    QCOMPARE(readFile(installed()), readFile(m_program));
     // Replaced by rename, not rewritten in place: a process running the old file keeps it.
     QVERIFY(inodeOf(installed()) != inode);
     QCOMPARE(QDir(InstallFolderPath()).entryList(QDir::Files | QDir::Hidden),
@@ -148,18 +134,18 @@ void tst_Install::failedCopyKeepsInstalledOne_data() {
 void tst_Install::failedCopyKeepsInstalledOne() {
     QFETCH(bool, sourceMissing);
     if (sourceMissing) {
-        QVERIFY(writeAll(installed(), "installed"));
+        QVERIFY(writeFile(installed(), "installed"));
         QVERIFY(QFile::remove(m_program));
     } else {
-        QVERIFY(writeAll(m_home->data() + QStringLiteral("/Quell"), "a file, not a folder"));
+        QVERIFY(writeFile(m_home->data() + QStringLiteral("/Quell"), "a file, not a folder"));
     }
     QCOMPARE(InstallCopy(m_program), installed());
     if (sourceMissing) {
-        QCOMPARE(readAll(installed()), QByteArray("installed"));
+        QCOMPARE(readFile(installed()), QByteArray("installed"));
         QCOMPARE(QDir(InstallFolderPath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList(QStringLiteral("vyrn.exe")));
     } else {
-        QCOMPARE(readAll(m_home->data() + QStringLiteral("/Quell")),
+        QCOMPARE(readFile(m_home->data() + QStringLiteral("/Quell")),
                  QByteArray("a file, not a folder"));
     }
 }
@@ -167,17 +153,17 @@ void tst_Install::failedCopyKeepsInstalledOne() {
 void tst_Install::shortcutReplacesOldAndFormerName() {
     const QString former = m_home->desktop() + QStringLiteral("/ZorbelArdenfall.desktop");
     const QString unrelated = m_home->desktop() + QStringLiteral("/Other.desktop");
-    QVERIFY(writeAll(former, "[Desktop Entry]\nExec=/old/vyrn.exe\n"));
-    QVERIFY(writeAll(unrelated, "[Desktop Entry]\nExec=/usr/bin/other\n"));
-    QVERIFY(writeAll(shortcut(), "[Desktop Entry]\nExec=/somewhere/else.exe\nIcon=x\n"));
+    QVERIFY(writeFile(former, "[Desktop Entry]\nExec=/old/vyrn.exe\n"));
+    QVERIFY(writeFile(unrelated, "[Desktop Entry]\nExec=/usr/bin/other\n"));
+    QVERIFY(writeFile(shortcut(), "[Desktop Entry]\nExec=/somewhere/else.exe\nIcon=x\n"));
 
     CreateDesktopShortCut(installed());
     QVERIFY(!QFile::exists(former));
-    QCOMPARE(readAll(unrelated), QByteArray("[Desktop Entry]\nExec=/usr/bin/other\n"));
-    QCOMPARE(platform::desktopEntryProgram(readAll(shortcut())), installed());
-    const QByteArray first = readAll(shortcut());
+    QCOMPARE(readFile(unrelated), QByteArray("[Desktop Entry]\nExec=/usr/bin/other\n"));
+    QCOMPARE(platform::desktopEntryProgram(readFile(shortcut())), installed());
+    const QByteArray first = readFile(shortcut());
     CreateDesktopShortCut(installed());
-    QCOMPARE(readAll(shortcut()), first);
+    QCOMPARE(readFile(shortcut()), first);
 }
 
 void tst_Install::unwritableShortcutIsLoggedNotRaised() {
@@ -194,7 +180,7 @@ void tst_Install::menuEntryAndShortcutOfferTheUninstall() {
     QVERIFY(CreateMenuEntry(installed()));
     const QString menuEntry =
         m_home->data() + QStringLiteral("/applications/QuellArdenfall.desktop");
-    const QByteArray menu = readAll(menuEntry);
+    const QByteArray menu = readFile(menuEntry);
     QCOMPARE(platform::desktopEntryProgram(menu), installed());
     const QString uninstall = QStringLiteral("\n[Desktop Action uninstall]\n"
                                              "Name=Uninstall\n"
@@ -202,38 +188,12 @@ void tst_Install::menuEntryAndShortcutOfferTheUninstall() {
                                              "Exec=\"%1\" \"/uninst\"\n")
                                   .arg(installed());
     for (const QString& entry : {shortcut(), menuEntry}) {
-        const QString text = QString::fromUtf8(readAll(entry));
+        const QString text = QString::fromUtf8(readFile(entry));
         QVERIFY2(text.contains(QStringLiteral("\nActions=uninstall;\n")), qPrintable(text));
         QVERIFY2(text.contains(uninstall), qPrintable(text));
     }
     QVERIFY(menu.contains("\nCategories=Game;\n"));
-    QVERIFY(!readAll(shortcut()).contains("Categories="));
-}
-
-void tst_Install::shortcutTargetReadsBack_data() {
-    QTest::addColumn<QString>("target");
-    QTest::newRow("plain") << QStringLiteral("/opt/q/vyrn.exe");
-    QTest::newRow("blanks") << QStringLiteral("/home/a b/ c /vyrn.exe");
-    QTest::newRow("shell characters") << QStringLiteral("/x/$HOME/`id`/\"q\"/'s';&|*/vyrn.exe");
-    QTest::newRow("field code") << QStringLiteral("/x/100%/%f %u/vyrn.exe");
-    QTest::newRow("backslashes") << QStringLiteral("/x/a\\b\\\\c\\/vyrn.exe");
-    QTest::newRow("line breaks") << QStringLiteral("/x/a\nExec=/bin/evil\r\t/vyrn.exe");
-    QTest::newRow("non-ASCII") << QStringLiteral("/x/快速登陆器/vyrn.exe");
-}
-
-void tst_Install::shortcutTargetReadsBack() {
-    QFETCH(QString, target);
-    platform::ShellLink link{
-        target, QStringLiteral("/x/a\nIcon=evil/"), QStringLiteral("T"), {}, {}, {}};
-    link.actions = {{QStringLiteral("remove"),
-                     QStringLiteral("R\n[Desktop Entry]\nExec=/bin/evil"),
-                     {{QStringLiteral("zh"), QStringLiteral("\nIcon=evil")}},
-                     {target}}};
-    const QByteArray text = platform::shortcutText(link);
-    QCOMPARE(platform::desktopEntryProgram(text), target);
-    QCOMPARE(text.count("\nExec="), 2);
-    QCOMPARE(text.count("\n["), 1);
-    QVERIFY(!text.contains("\nIcon="));
+    QVERIFY(!readFile(shortcut()).contains("Categories="));
 }
 
 QTEST_GUILESS_MAIN(tst_Install)

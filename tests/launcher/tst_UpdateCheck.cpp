@@ -4,6 +4,7 @@
 #include "platform/Signature.h"
 
 #include "tests/support/Simulator.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMount.h"
 
 #include <QDir>
@@ -56,18 +57,6 @@ QByteArray elfWithVersion(quint16 major, quint16 minor, int padding = 4096) {
            QByteArray(padding, 'x');
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // The effects of one check, as its callbacks saw them.
 struct Effects {
     QStringList messages;
@@ -109,7 +98,7 @@ void tst_UpdateCheck::initTestCase() {
     const platform::SigningKeyPair theirs = platform::generateSigningKeyPair();
     const auto make = [this](const QString& name, const QByteArray& bytes,
                              const QByteArray& secretKey) {
-        writeAll(fixture(name), bytes);
+        writeFile(fixture(name), bytes);
         if (!secretKey.isEmpty())
             QVERIFY(platform::signFile(fixture(name), secretKey));
     };
@@ -120,13 +109,13 @@ void tst_UpdateCheck::initTestCase() {
     make(QStringLiteral("newer-other-key"), elfWithVersion(1, 5), theirs.secretKey);
     make(QStringLiteral("same-version"), elfWithVersion(1, 4, 100), ours.secretKey);
     make(QStringLiteral("older"), elfWithVersion(1, 3), ours.secretKey);
-    const QByteArray newer = readAll(fixture(QStringLiteral("newer")));
+    const QByteArray newer = readFile(fixture(QStringLiteral("newer")));
     make(QStringLiteral("newer-truncated"), newer.left(newer.size() - 10), {});
 }
 
 void tst_UpdateCheck::init() {
     m_exe = m_dir.filePath(QStringLiteral("my games/vyrn.exe"));
-    writeAll(m_exe, readAll(fixture(QStringLiteral("running"))));
+    writeFile(m_exe, readFile(fixture(QStringLiteral("running"))));
     QFile::remove(m_exe + QStringLiteral("_update.exe"));
 }
 
@@ -226,7 +215,7 @@ void tst_UpdateCheck::trustedUpdateIsStarted() {
     QCOMPARE(effects.starts.first().first, update);
     QCOMPARE(effects.starts.first().second, QStringList(QStringLiteral("updateversion")));
     QCOMPARE(effects.ends, 1);
-    QCOMPARE(readAll(update), readAll(fixture(QStringLiteral("newer"))));
+    QCOMPARE(readFile(update), readFile(fixture(QStringLiteral("newer"))));
     QVERIFY(QFileInfo(update).isExecutable());
     QVERIFY(!EndsCreationSequence(TUpdateOutcome::Started));
 
@@ -291,7 +280,7 @@ void tst_UpdateCheck::downloadOutcomes() {
     QFETCH(QStringList, simulator);
     QFETCH(qint64, maxBytes);
     QFETCH(TUpdateOutcome, outcome);
-    writeAll(m_exe, readAll(fixture(running)));
+    writeFile(m_exe, readFile(fixture(running)));
     Simulator sim;
     QVERIFY2(
         sim.start(simulator << QStringLiteral("--current-version") << QStringLiteral("1.5.0.0")),
@@ -409,14 +398,14 @@ void tst_UpdateCheck::fullDiskDuringDownloadSaysSo() {
     if (!disk)
         QSKIP(qPrintable(why));
     m_exe = folder + QStringLiteral("/vyrn.exe");
-    writeAll(m_exe, readAll(fixture(QStringLiteral("running"))));
-    const QByteArray running = readAll(m_exe);
+    writeFile(m_exe, readFile(fixture(QStringLiteral("running"))));
+    const QByteArray running = readFile(m_exe);
     QVERIFY(disk->fill(4096));
 
     Effects effects;
     QCOMPARE(CheckForUpdate(check(sim, effects)), TUpdateOutcome::DownloadFailed);
     QCOMPARE(effects.messages.value(1), QStringLiteral("磁盘空间不足，无法下载更新！"));
-    QCOMPARE(readAll(m_exe), running);
+    QCOMPARE(readFile(m_exe), running);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral(".filler"), QStringLiteral("vyrn.exe")}));
 }

@@ -1,5 +1,7 @@
 #include "launcher/uFormLogin.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,17 +9,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 const TUpdateCompletionTiming Quick{0, 3, 10};
 
@@ -40,7 +31,7 @@ void tst_UpdateCompletion::init() {
     m_old = m_dir.filePath(QStringLiteral("Program Files/vyrn.exe"));
     QDir(m_dir.path()).removeRecursively();
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Program Files"))));
-    QVERIFY(writeAll(m_old, "old"));
+    QVERIFY(writeFile(m_old, "old"));
 }
 
 void tst_UpdateCompletion::outcomes_data() {
@@ -70,7 +61,7 @@ void tst_UpdateCompletion::outcomes() {
     QFETCH(bool, oldIsBusyFolder);
     QFETCH(TUpdateCompletion, outcome);
     const QString exe = m_old + suffix;
-    QVERIFY(writeAll(exe, "new"));
+    QVERIFY(writeFile(exe, "new"));
     if (oldIsBusyFolder) {
         QVERIFY(QFile::remove(m_old));
         QVERIFY(QDir().mkpath(m_old + QStringLiteral("/content")));
@@ -83,9 +74,9 @@ void tst_UpdateCompletion::outcomes() {
     const bool renamed = outcome == TUpdateCompletion::Renamed;
     QCOMPARE(QFile::exists(exe), !renamed);
     if (renamed)
-        QCOMPARE(readAll(m_old), QByteArray("new"));
+        QCOMPARE(readFile(m_old), QByteArray("new"));
     else if (!oldIsBusyFolder)
-        QCOMPARE(readAll(m_old), QByteArray("old"));
+        QCOMPARE(readFile(m_old), QByteArray("old"));
 }
 
 void tst_UpdateCompletion::replacesTheFileOfARunningProcess() {
@@ -95,11 +86,11 @@ void tst_UpdateCompletion::replacesTheFileOfARunningProcess() {
     old.start(m_old, {QStringLiteral("30")});
     QVERIFY(old.waitForStarted(5000));
     const QString exe = m_old + QStringLiteral("_update.exe");
-    QVERIFY(writeAll(exe, "new"));
+    QVERIFY(writeFile(exe, "new"));
 
     QCOMPARE(CompleteUpdate({exe, QStringLiteral("updateversion")}, exe, Quick),
              TUpdateCompletion::Renamed);
-    QCOMPARE(readAll(m_old), QByteArray("new"));
+    QCOMPARE(readFile(m_old), QByteArray("new"));
     QVERIFY(!QFile::exists(exe));
     QCOMPARE(old.state(), QProcess::Running);
     old.kill();

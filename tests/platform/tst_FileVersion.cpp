@@ -1,5 +1,7 @@
 #include "platform/FileVersion.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,13 +15,6 @@ Q_DECLARE_METATYPE(std::optional<platform::FileVersion>)
 namespace {
 
 using platform::FileVersion;
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
@@ -75,7 +70,7 @@ private:
 
 void tst_FileVersion::initTestCase() {
     QVERIFY(m_dir.isValid());
-    m_self = readAll(QCoreApplication::applicationFilePath());
+    m_self = readFile(QCoreApplication::applicationFilePath());
 }
 
 void tst_FileVersion::readsNote_data() {

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QFile>
@@ -16,20 +17,7 @@
 
 using namespace platform;
 
-namespace {
-
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& fileName, const QByteArray& content) {
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-} // namespace
+namespace {} // namespace
 
 class tst_Profile : public QObject {
     Q_OBJECT
@@ -135,7 +123,7 @@ void tst_Profile::missingFileReadsDefaultAndWriteCreatesIt() {
 
     QVERIFY(writeProfileString(file, QStringLiteral("History"), QStringLiteral("PopupList"),
                                QStringLiteral("7,")));
-    QCOMPARE(readAll(file), QByteArray("[History]\nPopupList=7,\n"));
+    QCOMPARE(readFile(file), QByteArray("[History]\nPopupList=7,\n"));
     QVERIFY(writeProfileString(file, QStringLiteral("history"), QStringLiteral("popuplist"),
                                QStringLiteral("7,8,")));
     QCOMPARE(readProfileString(file, QStringLiteral("History"), QStringLiteral("PopupList")),
@@ -145,7 +133,7 @@ void tst_Profile::missingFileReadsDefaultAndWriteCreatesIt() {
     // A line break in a value must not turn into a line of the file.
     QVERIFY(writeProfileString(file, QStringLiteral("History"), QStringLiteral("PopupList"),
                                QStringLiteral("1,\n[Evil]\r\nx=1")));
-    QCOMPARE(readAll(file), QByteArray("[History]\nPopupList=1,[Evil]x=1\n"));
+    QCOMPARE(readFile(file), QByteArray("[History]\nPopupList=1,[Evil]x=1\n"));
 
     QVERIFY(!writeProfileString(home.file(QStringLiteral("no/such/folder/vyrn.ini")),
                                 QStringLiteral("History"), QStringLiteral("PopupList"),
@@ -157,12 +145,12 @@ void tst_Profile::unreadableFileIsNotOverwritten() {
         QSKIP("root reads every file");
     TestHome home;
     const QString file = home.file(QStringLiteral("vyrn.ini"));
-    writeAll(file, "[Keep]\nx=1\n");
+    writeFile(file, "[Keep]\nx=1\n");
     QFile::setPermissions(file, QFileDevice::WriteOwner);
     QVERIFY(!writeProfileString(file, QStringLiteral("History"), QStringLiteral("PopupList"),
                                 QStringLiteral("1,")));
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QCOMPARE(readAll(file), QByteArray("[Keep]\nx=1\n"));
+    QCOMPARE(readFile(file), QByteArray("[Keep]\nx=1\n"));
 }
 
 void tst_Profile::specialFileReadsEmptyAndIsNotWritten_data() {
@@ -216,7 +204,7 @@ void tst_Profile::readerDuringWritesSeesWholeFiles() {
     const QString file = home.file(QStringLiteral("vyrn.ini"));
     // A large other section makes a torn write visible.
     const QByteArray filler = "[Filler]\nx=" + QByteArray(200000, 'f') + "\n";
-    writeAll(file, filler);
+    writeFile(file, filler);
 
     std::atomic<bool> done{false};
     std::thread writer([&] {
@@ -227,7 +215,7 @@ void tst_Profile::readerDuringWritesSeesWholeFiles() {
     });
     bool whole = true;
     while (!done) {
-        const QByteArray content = readAll(file);
+        const QByteArray content = readFile(file);
         whole = whole &&
                 (content == filler || (content.startsWith(QByteArray(filler + "[History]\n")) &&
                                        content.endsWith(",\n")));

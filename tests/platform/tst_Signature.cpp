@@ -1,5 +1,7 @@
 #include "platform/Signature.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,17 +11,6 @@
 namespace {
 
 constexpr int TrailerSize = 32 + 64 + 8;
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray payload() {
     QByteArray bytes;
@@ -52,14 +43,14 @@ private:
 
 void tst_Signature::init() {
     m_file = m_dir.filePath(QStringLiteral("program"));
-    writeAll(m_file, payload());
+    writeFile(m_file, payload());
     m_key = platform::generateSigningKeyPair();
 }
 
 void tst_Signature::signedFileNamesItsKey() {
     QString error;
     QVERIFY2(platform::signFile(m_file, m_key.secretKey, &error), qPrintable(error));
-    const QByteArray bytes = readAll(m_file);
+    const QByteArray bytes = readFile(m_file);
     QCOMPARE(bytes.size(), payload().size() + TrailerSize);
     QVERIFY(bytes.startsWith(payload()));
     QVERIFY(bytes.endsWith(QByteArray("QSIGv1\0\0", 8)));
@@ -70,7 +61,7 @@ void tst_Signature::signingAgainReplacesTheTrailer() {
     const platform::SigningKeyPair other = platform::generateSigningKeyPair();
     QVERIFY(platform::signFile(m_file, m_key.secretKey));
     QVERIFY(platform::signFile(m_file, other.secretKey));
-    QCOMPARE(readAll(m_file).size(), payload().size() + TrailerSize);
+    QCOMPARE(readFile(m_file).size(), payload().size() + TrailerSize);
     QCOMPARE(platform::verifiedSigner(m_file), std::optional<QByteArray>(other.publicKey));
 }
 
@@ -115,7 +106,7 @@ void tst_Signature::rejects_data() {
 void tst_Signature::rejects() {
     QFETCH(Damage, damage);
     QVERIFY(platform::signFile(m_file, m_key.secretKey));
-    writeAll(m_file, damage(readAll(m_file), platform::generateSigningKeyPair().publicKey));
+    writeFile(m_file, damage(readFile(m_file), platform::generateSigningKeyPair().publicKey));
     QCOMPARE(platform::verifiedSigner(m_file), std::nullopt);
 }
 
@@ -123,7 +114,7 @@ void tst_Signature::malformedKeyIsRefused() {
     QString error;
     QVERIFY(!platform::signFile(m_file, m_key.publicKey, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(readAll(m_file), payload());
+    QCOMPARE(readFile(m_file), payload());
     QCOMPARE(platform::verifiedSigner(m_dir.filePath(QStringLiteral("missing"))), std::nullopt);
 }
 

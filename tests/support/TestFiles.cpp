@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QTest>
 
-void writeFile(const QString& path, const QByteArray& content) {
+bool writeFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QVERIFY2(file.write(content) == content.size(), qPrintable(path));
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    if (!written)
+        QTest::qFail(qPrintable(QStringLiteral("cannot write ") + path), __FILE__, __LINE__);
+    return written;
 }
 
 QByteArray readFile(const QString& path) {

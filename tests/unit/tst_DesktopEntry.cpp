@@ -92,16 +92,25 @@ void tst_DesktopEntry::shortcutsWeWriteReadBack_data() {
     QTest::newRow("quotes and shell characters") << R"(/h/"a" 'b' $c `d` \e %f %%g/vyrn.exe)";
     QTest::newRow("control characters") << "/h/a\nb\tc\rd/vyrn.exe";
     QTest::newRow("group and key text") << "/h/x\n[Desktop Entry]\nExec=/evil/vyrn.exe";
+    QTest::newRow("field codes") << "/x/100%/%f %u/vyrn.exe";
+    QTest::newRow("backslashes") << R"(/x/a\b\\c\/vyrn.exe)";
     QTest::newRow("non-ASCII") << QStringLiteral("/h/游戏 ünï/vyrn.exe");
 }
 
 void tst_DesktopEntry::shortcutsWeWriteReadBack() {
     QFETCH(QString, target);
-    platform::ShellLink link;
-    link.target = target;
-    link.workingDirectory = QStringLiteral("/h/");
-    link.description = QStringLiteral("QuellArdenfall");
-    QCOMPARE(platform::desktopEntryProgram(platform::shortcutText(link)), target);
+    // The other values and an action's texts try to add keys and groups of their own.
+    platform::ShellLink link{
+        target, QStringLiteral("/x/a\nIcon=evil/"), QStringLiteral("T"), {}, {}, {}};
+    link.actions = {{QStringLiteral("remove"),
+                     QStringLiteral("R\n[Desktop Entry]\nExec=/bin/evil"),
+                     {{QStringLiteral("zh"), QStringLiteral("\nIcon=evil")}},
+                     {target}}};
+    const QByteArray text = platform::shortcutText(link);
+    QCOMPARE(platform::desktopEntryProgram(text), target);
+    QCOMPARE(text.count("\nExec="), 2);
+    QCOMPARE(text.count("\n["), 1);
+    QVERIFY(!text.contains("\nIcon="));
 }
 
 QTEST_APPLESS_MAIN(tst_DesktopEntry)

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-class TestGameWindowRules : public QObject {
+class tst_GameWindowRules : public QObject {
     Q_OBJECT
 
 private slots:
@@ -18,7 +18,7 @@ private slots:
     void gameTitle();
 };
 
-void TestGameWindowRules::restoredLeft_data() {
+void tst_GameWindowRules::restoredLeft_data() {
     QTest::addColumn<int>("screenWidth");
     QTest::addColumn<int>("left");
     QTest::newRow("1920") << 1920 << 447;
@@ -32,13 +32,13 @@ void TestGameWindowRules::restoredLeft_data() {
     QTest::newRow("800") << 800 << -113;
 }
 
-void TestGameWindowRules::restoredLeft() {
+void tst_GameWindowRules::restoredLeft() {
     QFETCH(int, screenWidth);
     QFETCH(int, left);
     QCOMPARE(RestoredLeft(screenWidth), left);
 }
 
-void TestGameWindowRules::restoredGeometry_data() {
+void tst_GameWindowRules::restoredGeometry_data() {
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QRect>("workArea");
     QTest::addColumn<QRect>("restored");
@@ -60,14 +60,14 @@ void TestGameWindowRules::restoredGeometry_data() {
         << QRect(1920, 0, 1366, 768) << QRect(1920, 0, 1366, 728) << QRect(2090, 2, 1026, 717);
 }
 
-void TestGameWindowRules::restoredGeometry() {
+void tst_GameWindowRules::restoredGeometry() {
     QFETCH(QRect, screen);
     QFETCH(QRect, workArea);
     QFETCH(QRect, restored);
     QCOMPARE(RestoredGeometry(screen, workArea), restored);
 }
 
-void TestGameWindowRules::pageKeys_data() {
+void tst_GameWindowRules::pageKeys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("routed");
@@ -105,7 +105,7 @@ void TestGameWindowRules::pageKeys_data() {
     QTest::newRow("digit of the number pad") << int(Qt::Key_5) << keypad << false;
 }
 
-void TestGameWindowRules::pageKeys() {
+void tst_GameWindowRules::pageKeys() {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, routed);
@@ -113,7 +113,7 @@ void TestGameWindowRules::pageKeys() {
     QCOMPARE(RouteKeyToPage(true, false, key, modifiers), routed);
 }
 
-void TestGameWindowRules::routingNeedsFocusAndIdlePage_data() {
+void tst_GameWindowRules::routingNeedsFocusAndIdlePage_data() {
     QTest::addColumn<bool>("focusInGameBrowser");
     QTest::addColumn<bool>("pageLoading");
     QTest::addColumn<bool>("routed");
@@ -123,7 +123,7 @@ void TestGameWindowRules::routingNeedsFocusAndIdlePage_data() {
     QTest::newRow("focus elsewhere, loading") << false << true << false;
 }
 
-void TestGameWindowRules::routingNeedsFocusAndIdlePage() {
+void tst_GameWindowRules::routingNeedsFocusAndIdlePage() {
     QFETCH(bool, focusInGameBrowser);
     QFETCH(bool, pageLoading);
     QFETCH(bool, routed);
@@ -133,7 +133,7 @@ void TestGameWindowRules::routingNeedsFocusAndIdlePage() {
              routed);
 }
 
-void TestGameWindowRules::gameTitle_data() {
+void tst_GameWindowRules::gameTitle_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("shown");
     QTest::newRow("word then text")
@@ -151,11 +151,11 @@ void TestGameWindowRules::gameTitle_data() {
     QTest::newRow("repeated") << QStringLiteral("ZorbelZorbel") << QStringLiteral("QuellQuell");
 }
 
-void TestGameWindowRules::gameTitle() {
+void tst_GameWindowRules::gameTitle() {
     QFETCH(QString, title);
     QFETCH(QString, shown);
     QCOMPARE(GameTitle(title), shown);
 }
 
-QTEST_GUILESS_MAIN(TestGameWindowRules)
+QTEST_GUILESS_MAIN(tst_GameWindowRules)
 #include "tst_GameWindowRules.moc"

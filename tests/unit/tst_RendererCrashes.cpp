@@ -5,7 +5,7 @@
 using web::RendererCrashes;
 using Recovery = RendererCrashes::Recovery;
 
-class TestRendererCrashes : public QObject {
+class tst_RendererCrashes : public QObject {
     Q_OBJECT
 
 private slots:
@@ -13,7 +13,7 @@ private slots:
     void recoveryFollowsTheTimeSinceTheLastDeath();
 };
 
-void TestRendererCrashes::recoveryFollowsTheTimeSinceTheLastDeath_data() {
+void tst_RendererCrashes::recoveryFollowsTheTimeSinceTheLastDeath_data() {
     QTest::addColumn<QList<qint64>>("deathsMs");
     QTest::addColumn<QList<int>>("recoveries");
     const int reload = int(Recovery::Reload);
@@ -29,7 +29,7 @@ void TestRendererCrashes::recoveryFollowsTheTimeSinceTheLastDeath_data() {
         << QList<qint64>{0, 50000, 100000, 200000} << QList<int>{reload, ask, ask, reload};
 }
 
-void TestRendererCrashes::recoveryFollowsTheTimeSinceTheLastDeath() {
+void tst_RendererCrashes::recoveryFollowsTheTimeSinceTheLastDeath() {
     QFETCH(QList<qint64>, deathsMs);
     QFETCH(QList<int>, recoveries);
     RendererCrashes crashes;
@@ -43,5 +43,5 @@ void TestRendererCrashes::recoveryFollowsTheTimeSinceTheLastDeath() {
     QCOMPARE(quick.crashed(199), Recovery::Reload);
 }
 
-QTEST_GUILESS_MAIN(TestRendererCrashes)
+QTEST_GUILESS_MAIN(tst_RendererCrashes)
 #include "tst_RendererCrashes.moc"
