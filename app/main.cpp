@@ -1,6 +1,6 @@
 #include "common/Application.h"
+#include "launcher/SelfUpdate.h"
 #include "launcher/uFormBack.h"
-#include "launcher/uFormLogin.h"
 #include "launcher/uLauncher.h"
 #include "platform/Desktop.h"
 #include "platform/ProcessEnvironment.h"

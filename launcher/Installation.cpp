@@ -1,4 +1,4 @@
-#include "launcher/uFormLogin.h"
+#include "launcher/Installation.h"
 
 #include "common/Application.h"
 #include "common/uPublicUnit.h"
@@ -60,6 +60,10 @@ QStringList launcherIconPictures() {
 
 } // namespace
 
+QString GetSpecialFolderPath(int id) {
+    return platform::specialFolderPath(id);
+}
+
 QString InstallCopy(const QString& exeName) {
     const QString folder = InstallFolderPath();
     QDir().mkpath(folder);
@@ -119,7 +123,7 @@ bool CreateMenuEntry(const QString& AppPath) {
     return saveLogged(menu + Application::Title() + platform::shortcutFileSuffix(), link);
 }
 
-void TFormLogin::CreateShortCuts(const QString& AppPath) {
+void CreateShortCuts(const QString& AppPath) {
     CreateDesktopShortCut(AppPath);
     CreateMenuEntry(AppPath);
 }

@@ -1,4 +1,4 @@
-#include "launcher/uFormLogin.h"
+#include "launcher/SelfUpdate.h"
 
 #include "launcher/VersionCompare.h"
 #include "platform/FileVersion.h"
@@ -119,6 +119,17 @@ auto versionKey(const platform::FileVersion& v) {
 }
 
 } // namespace
+
+QString GetFileVersionStr() {
+    const auto version = platform::readFileVersion(platform::executablePath());
+    if (!version)
+        return QStringLiteral("0.0.0.0");
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(version->major)
+        .arg(version->minor)
+        .arg(version->release)
+        .arg(version->build);
+}
 
 QUrl VersionFileUrl(const QString& downloadHost) {
     return QUrl(QLatin1String("http://") + downloadHost + QLatin1String("/Quell/vyrn/app.ini"),

@@ -4,6 +4,7 @@
 #include "common/HostSettings.h"
 #include "common/uPublicUnit.h"
 #include "game/uFormMain.h"
+#include "launcher/SelfUpdate.h"
 #include "launcher/StartupSteps.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"

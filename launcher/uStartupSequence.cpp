@@ -1,6 +1,7 @@
 #include "launcher/uStartupSequence.h"
 
 #include "common/Application.h"
+#include "launcher/Installation.h"
 #include "launcher/StartupSteps.h"
 #include "platform/Folders.h"
 #include "platform/Fpu.h"
@@ -50,7 +51,7 @@ void TStartupSequence::Start(QWebEngineView* browser, const TStartupTiming& timi
 void TStartupSequence::Begin() {
     if (std::exchange(FBegun, true))
         return;
-    OnWorker([] { TFormLogin::CreateShortCuts(InstallCopy(platform::executablePath())); },
+    OnWorker([] { CreateShortCuts(InstallCopy(platform::executablePath())); },
              &TStartupSequence::CheckUpdate);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launcher/uFormLogin.h"
+#include "launcher/SelfUpdate.h"
 
 #include <QObject>
 

@@ -1,5 +1,5 @@
 #include "common/uPublicUnit.h"
-#include "launcher/uFormLogin.h"
+#include "launcher/Installation.h"
 #include "platform/linux/DesktopEntry.h"
 #include "uninstall/uUnInstall.h"
 

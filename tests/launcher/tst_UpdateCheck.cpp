@@ -1,5 +1,5 @@
+#include "launcher/SelfUpdate.h"
 #include "launcher/VersionCompare.h"
-#include "launcher/uFormLogin.h"
 #include "platform/FileVersion.h"
 #include "platform/Signature.h"
 

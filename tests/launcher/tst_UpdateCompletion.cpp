@@ -1,4 +1,4 @@
-#include "launcher/uFormLogin.h"
+#include "launcher/SelfUpdate.h"
 
 #include "tests/support/TestFiles.h"
 
