@@ -1,35 +1,11 @@
 #include "common/Application.h"
-#include "launcher/SelfUpdate.h"
-#include "launcher/uFormBack.h"
 #include "launcher/uLauncher.h"
 #include "platform/Desktop.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/SceneGraph.h"
 #include "uninstall/uUnInstall.h"
-#include "web/InstanceSlot.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QPointer>
-
-namespace {
-
-QIcon LauncherIcon() {
-    QIcon icon;
-    for (int size : {24, 32, 48, 64, 256})
-        icon.addFile(QStringLiteral(":/launcher/icon-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
-
-// Windows still open when the loop ends go before the application and the web profile it owns.
-void FreeWindows() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const QList<QPointer<QWidget>> alive(windows.cbegin(), windows.cend());
-    for (const QPointer<QWidget>& window : alive)
-        delete window.data();
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     platform::prepareProcessEnvironment();
@@ -45,18 +21,6 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    // A process started by an update takes over the web profile of the one it replaces, which
-    // is ending.
-    web::takeInstanceSlot(IsStartedByUpdate(QApplication::arguments())
-                              ? std::chrono::milliseconds(10000)
-                              : std::chrono::milliseconds(0));
-    // The picture is decoded while the application starts its loop. The engine starts once the
-    // background is on the screen, and the login window follows the login page's first answer.
-    PrepareLayeredBackground(QStringLiteral("LoginBackImage"));
-    QApplication::setWindowIcon(LauncherIcon());
     TLauncher launcher;
-    const int result =
-        Application::Run([&launcher]() -> QWidget* { return launcher.CreateMainForm(); });
-    FreeWindows();
-    return result;
+    return launcher.Run();
 }

@@ -14,8 +14,12 @@
 #include "popup/uPopupManager.h"
 #include "web/InstanceSlot.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QStandardPaths>
+
+#include <chrono>
 
 #include <utility>
 
@@ -55,12 +59,42 @@ void ShowLauncherMessage(const QString& text, bool error = false) {
     }
 }
 
+QIcon LauncherIcon() {
+    QIcon icon;
+    for (int size : {24, 32, 48, 64, 256})
+        icon.addFile(QStringLiteral(":/launcher/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+// Windows still open when the loop ends go before the application and the web profile it owns.
+void FreeWindows() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const QList<QPointer<QWidget>> alive(windows.cbegin(), windows.cend());
+    for (const QPointer<QWidget>& window : alive)
+        delete window.data();
+}
+
 } // namespace
 
 TLauncher::TLauncher() = default;
 
 TLauncher::~TLauncher() {
     ReleasePopupManager();
+}
+
+int TLauncher::Run() {
+    // A process started by an update takes over the web profile of the one it replaces, which
+    // is ending.
+    web::takeInstanceSlot(IsStartedByUpdate(QApplication::arguments())
+                              ? std::chrono::milliseconds(10000)
+                              : std::chrono::milliseconds(0));
+    // The picture is decoded while the application starts its loop. The engine starts once the
+    // background is on the screen, and the login window follows the login page's first answer.
+    PrepareLayeredBackground(QStringLiteral("LoginBackImage"));
+    QApplication::setWindowIcon(LauncherIcon());
+    const int result = Application::Run([this]() -> QWidget* { return CreateMainForm(); });
+    FreeWindows();
+    return result;
 }
 
 TFormBack* TLauncher::CreateMainForm() {

@@ -19,6 +19,11 @@ public:
     // Stops the announcements; the windows stay to whoever frees them.
     ~TLauncher() override;
 
+    // The program's run after its set-up: takes this instance's web profile, runs the
+    // application with the background as its main window until it ends, then frees the windows
+    // still open. Returns the application's exit code.
+    int Run();
+
     // Starts the announcement thread (first instance only), then builds the background window
     // into FormBack: the application's main window.
     TFormBack* CreateMainForm();
