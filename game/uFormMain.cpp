@@ -195,8 +195,7 @@ void TFormMain::FormClose(TCloseAction& Action) {
     if (!confirmed)
         return;
     Action = TCloseAction::caFree;
-    emit ReleasePopupManagerRequested();
-    Application::Terminate();
+    emit EndRequested();
 }
 
 void TFormMain::imgSettingClick() {

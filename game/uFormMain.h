@@ -40,8 +40,8 @@ public:
     QAction* test1 = nullptr;
 
 signals:
-    // The close was confirmed: the program ends right after.
-    void ReleasePopupManagerRequested();
+    // The close was confirmed: the program is to end.
+    void EndRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,15 +1,10 @@
-#include "launcher/uFormLogin.h"
+#include "launcher/LoginPage.h"
 
-#include "common/Application.h"
 #include "common/uPublicUnit.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/StartupSteps.h"
-#include "web/PageRecovery.h"
-#include "web/SiteRetry.h"
-#include "web/WebView.h"
+#include "launcher/uFormLogin.h"
 
-#include <QApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -17,12 +12,6 @@
 #include <utility>
 
 namespace {
-
-const web::BrowserOptions LoginBrowserOptions{/*scrollBars=*/false, /*textSelection=*/false};
-
-QPointer<web::WebPage> StartedLoginPage;
-// The login page headed for the game before a login window existed.
-bool EnterGamePending = false;
 
 // Every input element of the document, in document order, as [type, name, value].
 const auto InputFieldsScript = QStringLiteral(
@@ -45,81 +34,47 @@ QList<InputField> InputFieldsFromScript(const QVariant& result) {
 
 // The navigation filter and the document handler are in place before the first navigation
 // can complete, whether or not a window shows the page yet.
-web::WebPage* TFormLogin::CreateLoginPage() {
-    auto* page = new web::WebPage();
-    web::applyPageOptions(page, LoginBrowserOptions);
-    page->setNavigationFilter([](const QUrl& url, bool) { return !browserBeforeNavigate2(url); });
-    connect(page, &QWebEnginePage::loadFinished, page, [page](bool ok) {
-        if (ok)
-            browserDocumentComplete(page);
+TLoginPage::TLoginPage(QObject* parent)
+    : web::WebPage(parent) {
+    web::applyPageOptions(this, LoginBrowserOptions);
+    setNavigationFilter([this](const QUrl& url, bool) {
+        if (!browserBeforeNavigate2(url))
+            return true;
+        // The rest waits until the browser has left its navigation handler: it opens another
+        // browser and closes this one.
+        QMetaObject::invokeMethod(this, &TLoginPage::GameEntered, Qt::QueuedConnection);
+        return false;
     });
-    page->load(LoginPageUrl());
-    return page;
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok)
+            browserDocumentComplete(this);
+    });
+    load(LoginPageUrl());
 }
 
-web::WebPage* TFormLogin::StartLoginPage(QObject* owner) {
-    if (!StartedLoginPage) {
-        StartedLoginPage = CreateLoginPage();
-        StartedLoginPage->setParent(owner);
-    }
-    return StartedLoginPage;
-}
-
-void TFormLogin::AfterLoginPageAnswered(QObject* owner, std::function<void()> step,
-                                        int answerWaitMs, int limitMs) {
-    web::WebPage* const page = StartedLoginPage;
-    if (!page || page->hasFirstAnswer()) {
+void TLoginPage::AfterFirstAnswer(QObject* owner, std::function<void()> step, int answerWaitMs,
+                                  int limitMs) {
+    if (hasFirstAnswer()) {
         QTimer::singleShot(0, owner, std::move(step));
         return;
     }
     QTimer* const gate =
-        WhenSignalledOrAfter(page, &web::WebPage::firstAnswered, limitMs, std::move(step), owner);
-    connect(page, &QWebEnginePage::loadStarted, gate, [gate, answerWaitMs] {
+        WhenSignalledOrAfter(this, &web::WebPage::firstAnswered, limitMs, std::move(step), owner);
+    connect(this, &QWebEnginePage::loadStarted, gate, [gate, answerWaitMs] {
         if (gate->remainingTime() > answerWaitMs)
             gate->start(answerWaitMs);
     });
 }
 
-void TFormLogin::AdoptLoginPage() {
-    browserPage = StartedLoginPage ? StartedLoginPage.data() : CreateLoginPage();
-    StartedLoginPage = nullptr;
-    browserPage->setParent(browser);
-    browser->setPage(browserPage);
-    web::applyBrowserOptions(browser, LoginBrowserOptions);
-    new web::PageRecovery(browser);
-    new web::SiteRetry(browser);
-    if (std::exchange(EnterGamePending, false))
-        QMetaObject::invokeMethod(this, &TFormLogin::EnterGame, Qt::QueuedConnection);
-}
-
-bool TFormLogin::browserBeforeNavigate2(const QUrl& URL) {
+bool TLoginPage::browserBeforeNavigate2(const QUrl& URL) {
     const QString address = URL.toString(QUrl::FullyEncoded);
     if (!IsEnterGameUrl(address))
         return false;
     SetGameUrl(address);
-    // The rest waits until the browser has left its navigation handler: it opens another
-    // browser and closes this one.
-    QMetaObject::invokeMethod(qApp, &TFormLogin::EnterGameFromLoginPage, Qt::QueuedConnection);
     return true;
 }
 
-void TFormLogin::EnterGameFromLoginPage() {
-    if (FormLogin)
-        FormLogin->EnterGame();
-    else
-        EnterGamePending = true;
-}
-
-void TFormLogin::EnterGame() {
-    // Nothing opens any more once the program is ending.
-    if (Application::Terminated())
-        return;
-    FormLoginShow = true;
-    // The owner opens the game window, then closes this one for the game.
-    emit GameEntered();
-}
-
-void TFormLogin::browserDocumentComplete(QWebEnginePage* page) {
+void TLoginPage::browserDocumentComplete(QWebEnginePage* page) {
     // The callbacks may outlive the page's window, so they touch only the login state. A result
     // that is not a string or list (the page went away) changes nothing.
     page->runJavaScript(QStringLiteral("document.cookie"), QWebEngineScript::ApplicationWorld,

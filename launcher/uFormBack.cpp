@@ -221,8 +221,7 @@ void TFormBack::paintEvent(QPaintEvent*) {
 void TFormBack::closeEvent(QCloseEvent* event) {
     // The main window: closing it from the system ends the program.
     event->accept();
-    emit ReleasePopupManagerRequested();
-    Application::Terminate();
+    emit EndRequested();
 }
 
 void PrepareLayeredBackground(const QString& resourceName) {

@@ -51,8 +51,8 @@ signals:
     void LayeredPictureChanged();
     // Shown without a login window to carry.
     void LoginWindowWanted();
-    // Closed by the system: the program ends right after.
-    void ReleasePopupManagerRequested();
+    // Closed by the system: the program is to end.
+    void EndRequested();
 
 protected:
     void moveEvent(QMoveEvent* event) override;

@@ -5,8 +5,11 @@
 #include "common/HostSettings.h"
 #include "common/SkinPicture.h"
 #include "launcher/LauncherRules.h"
+#include "launcher/LoginPage.h"
 #include "platform/Compositor.h"
 #include "platform/Desktop.h"
+#include "web/PageRecovery.h"
+#include "web/SiteRetry.h"
 #include "web/WebView.h"
 
 #include <QCloseEvent>
@@ -78,8 +81,9 @@ QUrl ServicePageUrl() {
     return SiteUrl(HostSettings::ServiceSiteHost(), QStringLiteral("/service.html"));
 }
 
-TFormLogin::TFormLogin(QWidget* parent)
-    : QWidget(parent, LoginWindowFlags(parent)) {
+TFormLogin::TFormLogin(QWidget* parent, TLoginPage* loginPage)
+    : QWidget(parent, LoginWindowFlags(parent))
+    , browserPage(loginPage) {
     CreateComponents();
     FormCreate();
 }
@@ -163,15 +167,33 @@ void TFormLogin::closeEvent(QCloseEvent* event) {
 
 void TFormLogin::FormClose(TCloseAction& Action) {
     Action = TCloseAction::caFree;
-    if (FCLoseAndFree) {
-        emit ReleasePopupManagerRequested();
-        Application::Terminate();
-    }
+    if (FCLoseAndFree)
+        emit EndRequested();
 }
 
 void TFormLogin::CloseForGame() {
     FCLoseAndFree = false;
     close();
+}
+
+void TFormLogin::AdoptLoginPage() {
+    if (!browserPage)
+        browserPage = new TLoginPage();
+    browserPage->setParent(browser);
+    browser->setPage(browserPage);
+    web::applyBrowserOptions(browser, LoginBrowserOptions);
+    new web::PageRecovery(browser);
+    new web::SiteRetry(browser);
+    connect(browserPage, &TLoginPage::GameEntered, this, &TFormLogin::EnterGame);
+}
+
+void TFormLogin::EnterGame() {
+    // Nothing opens any more once the program is ending.
+    if (Application::Terminated())
+        return;
+    FormLoginShow = true;
+    // The owner opens the game window, then closes this one for the game.
+    emit GameEntered();
 }
 
 void TFormLogin::imgCloseClick() {

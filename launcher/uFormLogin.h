@@ -8,18 +8,14 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class ClickArea;
-class QWebEnginePage;
 class QWebEngineView;
+class TLoginPage;
 namespace platform {
 class CompositorWatch;
 } // namespace platform
-namespace web {
-class WebPage;
-} // namespace web
 
 // Addresses the login window opens, on the operator's hosts.
 QUrl LoginPageUrl();
@@ -34,20 +30,10 @@ class TFormLogin : public QWidget {
     Q_OBJECT
 public:
     // A window of its own; with the background window as `parent`, drawn inside it where the
-    // window system does not let the program place its top-level windows.
-    explicit TFormLogin(QWidget* parent = nullptr);
+    // window system does not let the program place its top-level windows. It shows `loginPage`,
+    // started before it, or a login page of its own.
+    explicit TFormLogin(QWidget* parent = nullptr, TLoginPage* loginPage = nullptr);
     ~TFormLogin() override;
-
-    // Asks the engine for the login page, unless it has been asked already, before the login
-    // window exists. The next login window shows that page; until then `owner` owns it.
-    static web::WebPage* StartLoginPage(QObject* owner);
-    // Runs `step` once the started login page has had its first answer (at once without a
-    // started page): the engine takes the navigation that far on this thread, so a window built
-    // meanwhile would hold the page back. A slow answer is waited for only `answerWaitMs` after
-    // the navigation started, and the whole wait lasts at most `limitMs`. Nothing runs when
-    // `owner` is destroyed first.
-    static void AfterLoginPageAnswered(QObject* owner, std::function<void()> step,
-                                       int answerWaitMs = 100, int limitMs = 250);
 
     // True once the game has been entered from this window.
     bool FormLoginShow = false;
@@ -59,6 +45,8 @@ public:
     void SetBackgroundPicture(const QWidget* background, const QImage& picture);
     // Closes and frees the window for the game: the application keeps running.
     void CloseForGame();
+    // The login page headed for the game: tells GameEntered, unless the program is ending.
+    void EnterGame();
 
     // A window closed for good (it frees itself) is never shown again.
     void setVisible(bool visible) override;
@@ -68,8 +56,8 @@ signals:
     void GameEntered();
     // The minimise button: the background goes, and this window with it.
     void BackgroundMinimizeRequested();
-    // Closed other than for the game: the program ends right after.
-    void ReleasePopupManagerRequested();
+    // Closed other than for the game: the program is to end.
+    void EndRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,7 +71,6 @@ protected:
 private:
     enum class TCloseAction { caNone, caHide, caFree };
 
-    static web::WebPage* CreateLoginPage();
     // Shows the page started before this window, or a new one.
     void AdoptLoginPage();
     void CreateComponents();
@@ -95,11 +82,6 @@ private:
     void Image2Click();
     void Image3Click();
     void Image4Click();
-    // Returns true to cancel the navigation.
-    static bool browserBeforeNavigate2(const QUrl& URL);
-    static void EnterGameFromLoginPage();
-    void EnterGame();
-    static void browserDocumentComplete(QWebEnginePage* page);
     // `cursor` in this window's coordinates; `pressedAt` the screen point of a press there.
     void FormDragMsg(QPoint cursor, std::optional<QPoint> pressedAt);
     void UpdateInputMask();
@@ -129,7 +111,7 @@ private:
     // The buttons above with their pictures, pure black keyed out, as shown with translucency.
     QList<QPair<ClickArea*, QImage>> FButtonPictures;
     QWebEngineView* browser = nullptr;
-    web::WebPage* browserPage = nullptr;
+    TLoginPage* browserPage = nullptr;
     platform::CompositorWatch* FCompositor = nullptr;
     QPointer<const QWidget> FBackground;
     QImage FBackgroundPicture;

@@ -4,6 +4,7 @@
 #include "common/HostSettings.h"
 #include "common/uPublicUnit.h"
 #include "game/uFormMain.h"
+#include "launcher/LoginPage.h"
 #include "launcher/SelfUpdate.h"
 #include "launcher/StartupSteps.h"
 #include "launcher/uFormBack.h"
@@ -104,8 +105,7 @@ TFormBack* TLauncher::CreateMainForm() {
         FPopupManager = new TPopupManager(GetIniFileName());
     FormBack = new TFormBack();
     connect(FormBack, &TFormBack::LoginWindowWanted, this, &TLauncher::PrepareLoginWindow);
-    connect(FormBack, &TFormBack::ReleasePopupManagerRequested, this,
-            &TLauncher::ReleasePopupManager);
+    connect(FormBack, &TFormBack::EndRequested, this, &TLauncher::EndProgram);
     return FormBack;
 }
 
@@ -120,6 +120,11 @@ void TLauncher::ReleasePopupManager() {
     FPopupManager = nullptr;
 }
 
+void TLauncher::EndProgram() {
+    ReleasePopupManager();
+    Application::Terminate();
+}
+
 void TLauncher::PrepareLoginWindow() {
     TFormBack* const background = FormBack;
     if (!background)
@@ -128,8 +133,15 @@ void TLauncher::PrepareLoginWindow() {
     // login window with its browser take far longer. Building that window holds back the page's
     // navigation until the page's first answer.
     AfterFirstFrame({background}, [launcher = QPointer<TLauncher>(this), background] {
-        TFormLogin::StartLoginPage(background);
-        TFormLogin::AfterLoginPageAnswered(background, [launcher, background] {
+        if (!launcher)
+            return;
+        // Asked for once; the next login window shows it.
+        if (!launcher->FStartedLoginPage) {
+            launcher->FStartedLoginPage = new TLoginPage(background);
+            connect(launcher->FStartedLoginPage, &TLoginPage::GameEntered, launcher,
+                    [launcher] { launcher->FEnterGamePending = true; });
+        }
+        launcher->FStartedLoginPage->AfterFirstAnswer(background, [launcher, background] {
             if (launcher)
                 launcher->CreateLoginWindow(background);
         });
@@ -139,7 +151,12 @@ void TLauncher::PrepareLoginWindow() {
 void TLauncher::CreateLoginWindow(TFormBack* background) {
     if (FormLogin)
         return;
-    FormLogin = new TFormLogin(background);
+    TLoginPage* const page = FStartedLoginPage;
+    FStartedLoginPage = nullptr;
+    // From now on the window answers the page.
+    if (page)
+        disconnect(page, &TLoginPage::GameEntered, this, nullptr);
+    FormLogin = new TFormLogin(background, page);
     // The login window's bands show the background's picture under them, so they follow its cut.
     const auto handPicture = [login = FormLogin.data(), background] {
         login->SetBackgroundPicture(background, background->LayeredPicture());
@@ -149,8 +166,9 @@ void TLauncher::CreateLoginWindow(TFormBack* background) {
     connect(FormLogin, &TFormLogin::GameEntered, this, &TLauncher::OpenGameWindow);
     connect(FormLogin, &TFormLogin::BackgroundMinimizeRequested, this,
             &TLauncher::MinimizeBackground);
-    connect(FormLogin, &TFormLogin::ReleasePopupManagerRequested, this,
-            &TLauncher::ReleasePopupManager);
+    connect(FormLogin, &TFormLogin::EndRequested, this, &TLauncher::EndProgram);
+    if (std::exchange(FEnterGamePending, false))
+        QMetaObject::invokeMethod(FormLogin, &TFormLogin::EnterGame, Qt::QueuedConnection);
     StartStartupSequence();
     background->ShowLoginWindow(FormLogin);
 }
@@ -169,8 +187,7 @@ void TLauncher::StartStartupSequence() {
         // A login window still open ends the application as its own close does.
         if (FormLogin)
             FormLogin->close();
-        ReleasePopupManager();
-        Application::Terminate();
+        EndProgram();
     };
     FStartupSequence = new TStartupSequence(
         std::move(update), [](const QString& text) { ShowLauncherMessage(text, true); }, this);
@@ -182,8 +199,7 @@ void TLauncher::StartStartupSequence() {
 void TLauncher::OpenGameWindow() {
     if (!FormMain) {
         FormMain = new TFormMain();
-        connect(FormMain, &TFormMain::ReleasePopupManagerRequested, this,
-                &TLauncher::ReleasePopupManager);
+        connect(FormMain, &TFormMain::EndRequested, this, &TLauncher::EndProgram);
     }
     FormMain->show();
     if (FormLogin)

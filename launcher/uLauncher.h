@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class TFormBack;
+class TLoginPage;
 class TPopupManager;
 class TStartupSequence;
 
@@ -30,6 +31,9 @@ public:
 
     // Asks the announcement thread to stop. Harmless when repeated or after the thread ended.
     void ReleasePopupManager();
+    // The one way the program ends: the announcement thread is asked to stop, then the
+    // message loop to end. Harmless when repeated.
+    void EndProgram();
 
     // The start-up work, from the login window's creation until it has ended and gone.
     TStartupSequence* StartupSequence() const;
@@ -45,4 +49,8 @@ private:
 
     QPointer<TPopupManager> FPopupManager;
     QPointer<TStartupSequence> FStartupSequence;
+    // The login page asked for before its window exists, which then shows it.
+    QPointer<TLoginPage> FStartedLoginPage;
+    // That page headed for the game before its window existed.
+    bool FEnterGamePending = false;
 };

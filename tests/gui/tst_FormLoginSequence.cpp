@@ -1,6 +1,7 @@
 #include "common/Application.h"
 #include "common/uPublicUnit.h"
 #include "game/uFormMain.h"
+#include "launcher/LoginPage.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
 #include "launcher/uLauncher.h"
@@ -10,7 +11,6 @@
 #include "tests/support/LauncherWindows.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/Simulator.h"
-#include "web/WebView.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -168,11 +168,11 @@ void tst_FormLoginSequence::loginWindowWaitsForTheLoginPageFirstAnswer() {
     site.pointHostsHere();
     QElapsedTimer clock;
     clock.start();
-    const std::unique_ptr<web::WebPage> page(TFormLogin::StartLoginPage(nullptr));
+    const auto page = std::make_unique<TLoginPage>();
     std::optional<qint64> builtAtMs;
     bool answeredThen = false;
     QObject owner;
-    TFormLogin::AfterLoginPageAnswered(
+    page->AfterFirstAnswer(
         &owner,
         [&] {
             builtAtMs = clock.elapsed();
@@ -193,15 +193,15 @@ void tst_FormLoginSequence::loginWindowNotBuiltForAClosedBackground() {
     QVERIFY2(site.start({QStringLiteral("--route-hang"), QStringLiteral("/gameQuell/")}),
              qPrintable(site.errorString()));
     site.pointHostsHere();
-    const std::unique_ptr<web::WebPage> page(TFormLogin::StartLoginPage(nullptr));
+    const auto page = std::make_unique<TLoginPage>();
     auto closed = std::make_unique<QObject>();
     QObject open;
     bool builtForClosed = false;
     bool builtForOpen = false;
     const int limitMs = 1000;
-    TFormLogin::AfterLoginPageAnswered(
+    page->AfterFirstAnswer(
         closed.get(), [&] { builtForClosed = true; }, 20000, limitMs);
-    TFormLogin::AfterLoginPageAnswered(
+    page->AfterFirstAnswer(
         &open, [&] { builtForOpen = true; }, 20000, limitMs);
     closed.reset();
     QTRY_VERIFY_WITH_TIMEOUT(builtForOpen, 30000);

@@ -4,6 +4,7 @@
 #include "game/GameWindowRules.h"
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
+#include "launcher/uLauncher.h"
 #include "tests/support/EventCounter.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/PageScript.h"
@@ -87,8 +88,9 @@ private:
 
     TestHome m_home;
     Simulator m_simulator;
-    int m_released = 0;
-    bool m_terminatedWhenReleased = true;
+    // Ends the program when the window asks, as it does for the windows it makes.
+    TLauncher m_launcher;
+    int m_endRequests = 0;
 };
 
 void tst_FormMain::initTestCase() {
@@ -99,10 +101,8 @@ void tst_FormMain::initTestCase() {
                        "/game/enter?server_id=s12&platform=Zorbel&user=alice&time=1700000000"))
                    .toString());
     FormMain = new TFormMain();
-    connect(FormMain, &TFormMain::ReleasePopupManagerRequested, this, [this] {
-        ++m_released;
-        m_terminatedWhenReleased = Application::Terminated();
-    });
+    connect(FormMain, &TFormMain::EndRequested, this, [this] { ++m_endRequests; });
+    connect(FormMain, &TFormMain::EndRequested, &m_launcher, &TLauncher::EndProgram);
     QSignalSpy loaded(FormMain->NewFrame->embeddedwb->page(), &QWebEnginePage::loadFinished);
     FormMain->show();
     QVERIFY(QTest::qWaitForWindowActive(FormMain));
@@ -437,7 +437,7 @@ void tst_FormMain::closeCancelledKeepsRunning() {
     QVERIFY(WaitForPostedEvents());
     QVERIFY(FormMain);
     QVERIFY(FormMain->isVisible());
-    QCOMPARE(m_released, 0);
+    QCOMPARE(m_endRequests, 0);
     QVERIFY(!Application::Terminated());
 }
 
@@ -446,8 +446,7 @@ void tst_FormMain::closeConfirmedStopsAnnouncementsAndEnds() {
     // A close asked by the window system takes the same road as the close button.
     FormMain->close();
     QVERIFY(box->seen);
-    QCOMPARE(m_released, 1);
-    QVERIFY(!m_terminatedWhenReleased);
+    QCOMPARE(m_endRequests, 1);
     QVERIFY(Application::Terminated());
     QTRY_VERIFY(FormMain.isNull());
 }
