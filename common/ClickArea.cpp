@@ -6,6 +6,8 @@
 ClickArea::ClickArea(QWidget* parent)
     : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
+    // The press and the moves stop here, so a press on the area never drags the window below.
+    setAttribute(Qt::WA_NoMousePropagation);
 }
 
 void ClickArea::SetPicture(const QImage& picture, bool smooth) {
@@ -24,10 +26,6 @@ void ClickArea::paintEvent(QPaintEvent*) {
 
 void ClickArea::mousePressEvent(QMouseEvent* event) {
     FPressed = event->button() == Qt::LeftButton;
-}
-
-void ClickArea::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
 }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent* event) {

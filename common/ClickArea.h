@@ -21,8 +21,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A click: a left press, then a release on the area.
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
