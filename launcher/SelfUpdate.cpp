@@ -1,5 +1,7 @@
 #include "launcher/SelfUpdate.h"
 
+#include "common/HostSettings.h"
+
 #include "launcher/VersionCompare.h"
 #include "platform/FileVersion.h"
 #include "platform/Folders.h"
@@ -64,12 +66,20 @@ QString remoteVersion(const QString& exeName, const QByteArray& body) {
     return version;
 }
 
-enum class TDownload { Done, NetworkFailed, DiskFull };
+// What the player is told when the download server's certificate is refused: a network error
+// the player can do nothing about would hide that the server is not the one it claims to be.
+QString certificateMessage(platform::CertificateProblem problem) {
+    return QStringLiteral("无法验证更新服务器的身份（") +
+           platform::certificateProblemText(problem) + QStringLiteral("），本次未更新。");
+}
+
+enum class TDownload { Done, NetworkFailed, CertificateRefused, DiskFull };
 
 // Streams the executable into `target` through a temporary file; `target` appears only when
 // the whole body has arrived and is on the disk, and then as an executable file. Throws when
-// `target` cannot be created at all.
-TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const QString& target) {
+// `target` cannot be created at all. A refused certificate's cause goes to `certificate`.
+TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const QString& target,
+                   platform::CertificateProblem& certificate) {
     platform::WholeFile file(target);
     file.setPermissions(platform::ExecutablePermissions);
     if (!file.open(QIODevice::WriteOnly))
@@ -78,8 +88,13 @@ TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const 
         UpdateExecutableUrl(check.DownloadHost), check.Limits.DownloadIdleTimeoutMs,
         check.Limits.DownloadTimeoutMs, check.Limits.DownloadMaxBytes, cookies);
     request.sink = &file;
-    if (platform::httpGet(request).ok && file.commit())
+    const platform::HttpResponse response = platform::httpGet(request);
+    if (response.ok && file.commit())
         return TDownload::Done;
+    if (response.certificateProblem) {
+        certificate = *response.certificateProblem;
+        return TDownload::CertificateRefused;
+    }
     switch (file.failure()) {
     case platform::WriteFailure::None:
         return TDownload::NetworkFailed;
@@ -132,13 +147,11 @@ QString GetFileVersionStr() {
 }
 
 QUrl VersionFileUrl(const QString& downloadHost) {
-    return QUrl(QLatin1String("http://") + downloadHost + QLatin1String("/Quell/vyrn/app.ini"),
-                QUrl::StrictMode);
+    return HostSettings::Address(HostSettings::Origin(downloadHost), "/Quell/vyrn/app.ini");
 }
 
 QUrl UpdateExecutableUrl(const QString& downloadHost) {
-    return QUrl::fromEncoded("http://" + downloadHost.toUtf8() + UpdateExecutablePath,
-                             QUrl::StrictMode);
+    return HostSettings::Address(HostSettings::Origin(downloadHost), UpdateExecutablePath);
 }
 
 bool IsTrustedUpdate(const QString& exeName, const QString& update) {
@@ -155,8 +168,11 @@ TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
     const platform::HttpResponse versionFile = platform::httpGet(downloadServerRequest(
         VersionFileUrl(check.DownloadHost), check.Limits.VersionFileTimeoutMs,
         check.Limits.VersionFileTimeoutMs, check.Limits.VersionFileMaxBytes, cookies));
-    if (!versionFile.ok)
+    if (!versionFile.ok) {
+        if (versionFile.certificateProblem)
+            check.ShowMessage(certificateMessage(*versionFile.certificateProblem));
         return TUpdateOutcome::NoVersionFile;
+    }
 
     const QString remote = remoteVersion(check.ExeName, versionFile.body);
     if (!IsNewerVersion(check.LocalVersion, remote))
@@ -170,9 +186,13 @@ TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
     check.ReleasePopupManager();
 
     const QString update = check.ExeName + UpdateSuffix;
-    switch (download(check, cookies, update)) {
+    platform::CertificateProblem certificate{};
+    switch (download(check, cookies, update, certificate)) {
     case TDownload::Done:
         break;
+    case TDownload::CertificateRefused:
+        check.ShowMessage(certificateMessage(certificate));
+        return TUpdateOutcome::DownloadFailed;
     case TDownload::DiskFull:
         check.ShowMessage(QStringLiteral("磁盘空间不足，无法下载更新！"));
         return TUpdateOutcome::DownloadFailed;

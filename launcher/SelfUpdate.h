@@ -23,7 +23,7 @@ struct TUpdateLimits {
 struct TUpdateCheck {
     QString ExeName;      // the running executable, P
     QString LocalVersion; // its file version
-    QString DownloadHost; // host[:port]
+    QString DownloadHost; // [scheme://]host[:port]
     TUpdateLimits Limits;
     std::function<void(const QString&)> ShowMessage; // returns once dismissed
     std::function<void()> ReleasePopupManager;
@@ -35,7 +35,8 @@ struct TUpdateCheck {
 
 enum class TUpdateOutcome {
     UpToDate,       // nothing newer on the server
-    NoVersionFile,  // the version file could not be fetched: nothing shown
+    NoVersionFile,  // the version file could not be fetched: nothing shown, unless the
+                    // server's certificate was refused, which the message names
     DownloadFailed, // the executable could not be fetched: the message was shown
     Rejected,       // the download failed verification and was deleted: the player was told
     RejectedToday,  // that version was rejected earlier today: nothing fetched or shown

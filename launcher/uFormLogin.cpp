@@ -23,10 +23,6 @@ QPointer<TFormLogin> FormLogin;
 
 namespace {
 
-QUrl SiteUrl(const QString& host, const QString& pathAndQuery) {
-    return QUrl(QStringLiteral("http://") + host + pathAndQuery, QUrl::StrictMode);
-}
-
 Qt::Edges EdgesOf(ResizeZone zone) {
     switch (zone) {
     case ResizeZone::Right:
@@ -66,19 +62,19 @@ Qt::WindowFlags LoginWindowFlags(const QWidget* background) {
 } // namespace
 
 QUrl LoginPageUrl() {
-    return SiteUrl(HostSettings::GameSiteHost(), QStringLiteral("/gameQuell/"));
+    return HostSettings::Address(HostSettings::GameSiteOrigin(), "/gameQuell/");
 }
 QUrl HomePageUrl() {
-    return SiteUrl(HostSettings::GameSiteHost(), QStringLiteral("/"));
+    return HostSettings::Address(HostSettings::GameSiteOrigin(), "/");
 }
 QUrl PayPageUrl() {
-    return SiteUrl(HostSettings::PaySiteHost(), QStringLiteral("/index.php?step=3&game_id=147"));
+    return HostSettings::Address(HostSettings::PaySiteOrigin(), "/index.php?step=3&game_id=147");
 }
 QUrl ForumPageUrl() {
-    return SiteUrl(HostSettings::ForumHost(), QStringLiteral("/index.php?gid=1698"));
+    return HostSettings::Address(HostSettings::ForumOrigin(), "/index.php?gid=1698");
 }
 QUrl ServicePageUrl() {
-    return SiteUrl(HostSettings::ServiceSiteHost(), QStringLiteral("/service.html"));
+    return HostSettings::Address(HostSettings::ServiceSiteOrigin(), "/service.html");
 }
 
 TFormLogin::TFormLogin(QWidget* parent, TLoginPage* loginPage)

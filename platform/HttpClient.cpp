@@ -75,6 +75,12 @@ HttpResponse httpGet(const HttpRequest& request) {
             fail(QStringLiteral("cannot write the response: %1").arg(request.sink->errorString()));
     };
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, drain);
+    // Left unanswered, the reply refuses the certificate and fails; only the cause is kept.
+    QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+        response.certificateProblem = certificateProblem(errors);
+        response.error = QStringLiteral("certificate refused: ") +
+                         certificateProblemText(*response.certificateProblem);
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
     QTimer deadline;

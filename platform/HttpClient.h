@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/CertificateProblem.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
 
 class QIODevice;
 class QNetworkCookieJar;
@@ -33,6 +37,8 @@ struct HttpResponse {
     int status = 0;
     QByteArray body;
     QString error;
+    // The server's certificate was refused; `error` names why.
+    std::optional<CertificateProblem> certificateProblem;
 };
 
 // At most this much of an answer waits in memory between reads.

@@ -148,22 +148,27 @@ bool SelectPopup(const QByteArray& xml, const QDateTime& now,
     return selectFrom(document, now, isShown, data);
 }
 
-std::optional<QByteArray> RequestPopupFeed(int readTimeoutMs, qint64 maxBytes) {
+std::optional<QByteArray> RequestPopupFeed(int readTimeoutMs, qint64 maxBytes, int totalTimeoutMs) {
     const QString userName = UserName();
     const QString serverId = ServerId();
     if (userName.isEmpty() || serverId.isEmpty())
         return std::nullopt;
 
-    // The values go in as they are: no encoding of our own.
-    const QString host = HostSettings::PopupServiceHost();
-    const QString service = QStringLiteral("http://") + host + QStringLiteral("/api/user.php");
+    const QUrl origin = HostSettings::PopupServiceOrigin();
+    const QString servicePath = QStringLiteral("/api/user.php");
     platform::HttpRequest request;
-    request.url = QUrl(service + QStringLiteral("?action=gmUrl&userName=") + userName +
-                       QStringLiteral("&gameId=147&serverId=") + serverId);
-    request.headers = {{"Host", headerValue(host)},
-                       {"Referer", headerValue(service)},
+    request.url = HostSettings::Address(origin, servicePath,
+                                        {{QStringLiteral("action"), QStringLiteral("gmUrl")},
+                                         {QStringLiteral("userName"), userName},
+                                         {QStringLiteral("gameId"), QStringLiteral("147")},
+                                         {QStringLiteral("serverId"), serverId}});
+    if (!request.url.isValid())
+        return std::nullopt;
+    request.headers = {{"Host", request.url.authority(QUrl::FullyEncoded).toUtf8()},
+                       {"Referer", HostSettings::Address(origin, servicePath.toUtf8()).toEncoded()},
                        {"Cookie", headerValue(UserCookie())}};
     request.transferTimeoutMs = readTimeoutMs;
+    request.totalTimeoutMs = totalTimeoutMs;
     request.maxBytes = maxBytes;
     const platform::HttpResponse response = platform::httpGet(request);
     if (!response.ok)

@@ -26,11 +26,14 @@ bool SelectPopup(const QByteArray& xml, const QDateTime& now,
 
 inline constexpr int PopupReadTimeoutMs = 10000;
 inline constexpr qint64 PopupFeedMaxBytes = 1024 * 1024;
+// However the answer trickles in, the poll is free again after this.
+inline constexpr int PopupRequestTimeoutMs = 20000;
 
 // The feed for the current login state from the announcement service, or nothing: no request
 // while the user or the server is unknown, and every failure ends quietly.
 std::optional<QByteArray> RequestPopupFeed(int readTimeoutMs = PopupReadTimeoutMs,
-                                           qint64 maxBytes = PopupFeedMaxBytes);
+                                           qint64 maxBytes = PopupFeedMaxBytes,
+                                           int totalTimeoutMs = PopupRequestTimeoutMs);
 
 // The announcement page: the feed's url with the login query glued on.
 QString PopupPageUrl(const QString& popupUrl, const QString& userName, const QString& serverId);

@@ -17,12 +17,16 @@ namespace web {
 
 namespace {
 
-// The connection or the name lookup failed: the site is down or the network is. An answer of
-// the site, an error page included, is its own to show.
+const QString UnreachableText = QStringLiteral("无法连接到游戏服务器");
+
+// The connection or the name lookup failed, or the site's certificate was refused: the site is
+// down, the network is, or something else answers in its name. An answer of the site, an error
+// page included, is its own to show.
 bool isUnreachable(const QWebEngineLoadingInfo& info) {
     return info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
            (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain ||
-            info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain);
+            info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain ||
+            info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain);
 }
 
 } // namespace
@@ -52,6 +56,7 @@ SiteRetry::SiteRetry(QWebEngineView* view, RetryPauses pauses)
     view->installEventFilter(this);
 
     connect(view->page(), &QWebEnginePage::loadingChanged, this, &SiteRetry::loadingChanged);
+    connect(view->page(), &QWebEnginePage::certificateError, this, &SiteRetry::certificateRefused);
     // Whole window: the keyboard may be anywhere in it, also on the cover's button.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)})
         connect(new QShortcut(keys, view), &QShortcut::activated, this, &SiteRetry::reload);
@@ -72,13 +77,13 @@ QWidget* SiteRetry::cover() {
     palette.setColor(QPalette::WindowText, Qt::white);
     m_cover->setPalette(palette);
     m_cover->setAutoFillBackground(true);
-    auto* message = new QLabel(QStringLiteral("无法连接到游戏服务器"), m_cover);
-    message->setTextFormat(Qt::PlainText);
-    message->setAlignment(Qt::AlignCenter);
+    m_message = new QLabel(m_cover);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setAlignment(Qt::AlignCenter);
     auto* button = new QPushButton(QStringLiteral("重试"), m_cover);
     auto* layout = new QVBoxLayout(m_cover);
     layout->addStretch();
-    layout->addWidget(message);
+    layout->addWidget(m_message);
     layout->addWidget(button, 0, Qt::AlignHCenter);
     layout->addStretch();
     connect(button, &QPushButton::clicked, this, &SiteRetry::retry);
@@ -106,10 +111,21 @@ void SiteRetry::loadingChanged(const QWebEngineLoadingInfo& info) {
     if (!isUnreachable(info))
         return;
     m_failedUrl = info.url();
+    QString message = UnreachableText;
+    if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
+        message =
+            QStringLiteral("无法安全连接到游戏服务器：") +
+            certificateProblemText(m_certificateProblem.value_or(CertificateProblem::Invalid));
+    m_certificateProblem.reset();
     cover()->setGeometry(m_view->rect());
+    m_message->setText(message);
     m_cover->raise();
     m_cover->show();
     m_timer->start(m_pauses.next());
+}
+
+void SiteRetry::certificateRefused(const QWebEngineCertificateError& error) {
+    m_certificateProblem = certificateProblem(error.type());
 }
 
 void SiteRetry::retry() {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/CertificateProblem.h"
+
 #include <QObject>
 #include <QUrl>
 
+#include <optional>
+
+class QLabel;
 class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
@@ -30,11 +35,11 @@ private:
     int m_nextMs;
 };
 
-// While the site of the page in `view` cannot be reached, covers the page area with the
-// program's own message and a retry button instead of the engine's error page, and tries again
-// by itself after growing pauses (at once when the system reports the network back). F5 and
-// Ctrl+R in the view's window reload the page. Attach after the view's page is set; goes with
-// the view.
+// While the site of the page in `view` cannot be reached, or its certificate is refused, covers
+// the page area with the program's own message (naming the certificate's problem) and a retry
+// button instead of the engine's error page, and tries again by itself after growing pauses (at
+// once when the system reports the network back). F5 and Ctrl+R in the view's window reload the
+// page. Attach after the view's page is set; goes with the view.
 class SiteRetry : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +50,7 @@ protected:
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo& info);
+    void certificateRefused(const QWebEngineCertificateError& error);
     void retry();
     void reload();
     void networkChanged();
@@ -55,7 +61,9 @@ private:
     RetryPauses m_pauses;
     QTimer* const m_timer;
     QWidget* m_cover = nullptr;
+    QLabel* m_message = nullptr;
     QUrl m_failedUrl;
+    std::optional<CertificateProblem> m_certificateProblem;
 };
 
 } // namespace web

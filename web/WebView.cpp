@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -34,6 +35,9 @@ WebPage::WebPage(QObject* parent)
         m_finishedALoad = true;
         noteFirstAnswer();
     });
+    // A certificate the system does not accept is refused, never waved through.
+    connect(this, &QWebEnginePage::certificateError, this,
+            [](QWebEngineCertificateError error) { error.rejectCertificate(); });
     // Progress past zero is reported once the answer's document is being read.
     connect(this, &QWebEnginePage::loadProgress, this, [this](int progress) {
         if (progress > 0)

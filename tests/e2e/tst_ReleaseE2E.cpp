@@ -108,8 +108,13 @@ void tst_ReleaseE2E::initTestCase() {
     QCOMPARE(RunSignTool({QStringLiteral("keygen"), m_secret, m_public}).exitCode, 0);
 
     for (const QString& version : {QStringLiteral("1.4.0.0"), QStringLiteral("1.5.0.0")}) {
-        QStringList arguments{version, QStringLiteral("--key"), m_secret, QStringLiteral("--out"),
-                              releaseFolder(version)};
+        // Served by the simulator, which speaks plain HTTP by default.
+        QStringList arguments{version,
+                              QStringLiteral("--key"),
+                              m_secret,
+                              QStringLiteral("--out"),
+                              releaseFolder(version),
+                              QStringLiteral("--allow-http")};
         if (version == QLatin1String("1.5.0.0"))
             arguments << QStringLiteral("--previous") << releaseFolder(QStringLiteral("1.4.0.0"));
         const Outcome made = release(arguments);
@@ -306,6 +311,28 @@ void tst_ReleaseE2E::refusals_data() {
     row("previous release signed with another key",
         {QStringLiteral("1.6.0.0"), key, otherSecret, QStringLiteral("--previous"), r150},
         "the previous release's update is not signed with");
+    // Rows that name hosts are not given --allow-http.
+    const QStringList httpsElsewhere{
+        QStringLiteral("-DQUELL_GAME_SITE_HOST=https://g.example.com"),
+        QStringLiteral("-DQUELL_PAY_SITE_HOST=https://g.example.com"),
+        QStringLiteral("-DQUELL_FORUM_HOST=https://g.example.com"),
+        QStringLiteral("-DQUELL_SERVICE_SITE_HOST=https://g.example.com")};
+    row("built-in hosts are plain HTTP",
+        {QStringLiteral("1.6.0.0"), key, secret,
+         QStringLiteral("-DQUELL_FORUM_HOST=https://f.example.com")},
+        "QUELL_GAME_SITE_HOST=127.0.0.1:18080 is not an https:// address");
+    row("one host given with http://",
+        QStringList{QStringLiteral("1.6.0.0"), key, secret,
+                    QStringLiteral("-DQUELL_DOWNLOAD_HOST=https://d.example.com"),
+                    QStringLiteral("-DQUELL_POPUP_SERVICE_HOST=http://p.example.com")} +
+            httpsElsewhere,
+        "QUELL_POPUP_SERVICE_HOST=http://p.example.com is not an https:// address");
+    row("one host without a scheme",
+        QStringList{QStringLiteral("1.6.0.0"), key, secret,
+                    QStringLiteral("-DQUELL_DOWNLOAD_HOST=d.example.com:443"),
+                    QStringLiteral("-DQUELL_POPUP_SERVICE_HOST=https://p.example.com")} +
+            httpsElsewhere,
+        "QUELL_DOWNLOAD_HOST=d.example.com:443 is not an https:// address");
 }
 
 // Each refusal says why and writes nothing where the release would go.
@@ -323,6 +350,8 @@ void tst_ReleaseE2E::refusals() {
             .replace(QStringLiteral("{1.4.0.0}"), releaseFolder(QStringLiteral("1.4.0.0")))
             .replace(QStringLiteral("{1.5.0.0}"), releaseFolder(QStringLiteral("1.5.0.0")));
     }
+    if (!arguments.join(QLatin1Char(' ')).contains(QLatin1String("-DQUELL_")))
+        arguments << QStringLiteral("--allow-http");
     const QString out = m_dir.filePath(QStringLiteral("refused"));
     if (!arguments.contains(QStringLiteral("--out")))
         arguments << QStringLiteral("--out") << out;

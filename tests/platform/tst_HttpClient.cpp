@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include "tests/support/Simulator.h"
+#include "tests/support/TestCertificates.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -71,12 +72,67 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<platform::CertificateProblem>)
+
 class tst_HttpClient : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void certificatesAsTheSystemJudgesThem_data();
+    void certificatesAsTheSystemJudgesThem();
     void slowSinkHoldsTheDownloadBack();
     void answerCutShortByTheEndOfTheProgramFails();
+
+private:
+    TestCertificates m_certificates;
+    bool m_systemTrustsTheAuthority = false;
 };
+
+void tst_HttpClient::initTestCase() {
+    QString why;
+    QVERIFY2(m_certificates.make(&why), qPrintable(why));
+    m_systemTrustsTheAuthority = m_certificates.trustForSystemInThisProcess(&why);
+    if (!m_systemTrustsTheAuthority)
+        qWarning("no certificate store of this test's own: %s", qPrintable(why));
+}
+
+void tst_HttpClient::certificatesAsTheSystemJudgesThem_data() {
+    using platform::CertificateProblem;
+    QTest::addColumn<QString>("cert");
+    QTest::addColumn<std::optional<CertificateProblem>>("problem");
+    QTest::newRow("trusted") << m_certificates.good().cert << std::optional<CertificateProblem>();
+    QTest::newRow("untrusted authority")
+        << m_certificates.untrusted().cert << std::optional(CertificateProblem::Untrusted);
+    QTest::newRow("another host's")
+        << m_certificates.otherHost().cert << std::optional(CertificateProblem::WrongHost);
+    QTest::newRow("expired") << m_certificates.expired().cert
+                             << std::optional(CertificateProblem::Expired);
+}
+
+// Trust is the system store's: a certificate it refuses is never waved through, and the answer
+// says why.
+void tst_HttpClient::certificatesAsTheSystemJudgesThem() {
+    QFETCH(QString, cert);
+    QFETCH(std::optional<platform::CertificateProblem>, problem);
+    if (!m_systemTrustsTheAuthority)
+        QSKIP("needs a certificate store of this test's own (root)");
+    Simulator simulator;
+    QVERIFY2(simulator.start({QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"),
+                              m_certificates.good().key}),
+             qPrintable(simulator.errorString()));
+    platform::HttpRequest request;
+    request.url = simulator.url(QStringLiteral("/Quell/vyrn/app.ini"));
+    request.totalTimeoutMs = 20000;
+    const platform::HttpResponse response = platform::httpGet(request);
+    QVERIFY2(response.certificateProblem == problem, qPrintable(response.error));
+    QCOMPARE(response.ok, !problem);
+    QCOMPARE(simulator.requests().size(), problem ? 0 : 1);
+    if (problem)
+        QVERIFY2(response.error.contains(platform::certificateProblemText(*problem)),
+                 qPrintable(response.error));
+    else
+        QVERIFY(response.body.contains("currentversion"));
+}
 
 void tst_HttpClient::slowSinkHoldsTheDownloadBack() {
     QTemporaryDir dir;

@@ -41,9 +41,13 @@ void tst_PopupRequest::requestCarriesTheLoginState_data() {
 
     QTest::newRow("plain") << QStringLiteral("alice") << QStringLiteral("S12")
                            << QStringLiteral("userName=alice&gameId=147&serverId=S12");
-    QTest::newRow("values inserted unchanged")
-        << QStringLiteral("a%20b") << QStringLiteral("S1&x=2")
-        << QStringLiteral("userName=a%20b&gameId=147&serverId=S1&x=2");
+    // An account name is the player's own text: none of it may end a value or the query.
+    QTest::newRow("delimiters stay inside their values")
+        << QStringLiteral("a&gameId=1#x") << QStringLiteral("S1&x=2")
+        << QStringLiteral("userName=a%26gameId%3D1%23x&gameId=147&serverId=S1%26x%3D2");
+    QTest::newRow("spaces, plus and escapes are text")
+        << QStringLiteral("a b+c%20d") << QStringLiteral("S12")
+        << QStringLiteral("userName=a%20b%2Bc%2520d&gameId=147&serverId=S12");
 }
 
 void tst_PopupRequest::requestCarriesTheLoginState() {
@@ -114,6 +118,10 @@ void tst_PopupRequest::failuresEndQuietly_data() {
         << QStringList{QStringLiteral("--route-drop"), QStringLiteral("/api/")}
         << PopupFeedMaxBytes;
     QTest::newRow("answer larger than the cap") << QStringList() << qint64(64);
+    // A byte every 0.2 s never lets the read time-out run out; the whole feed would take minutes.
+    QTest::newRow("answer dripping in")
+        << QStringList{QStringLiteral("--route-drip"), QStringLiteral("/api/=200")}
+        << PopupFeedMaxBytes;
 }
 
 void tst_PopupRequest::failuresEndQuietly() {
@@ -125,8 +133,9 @@ void tst_PopupRequest::failuresEndQuietly() {
 
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!RequestPopupFeed(500, maxBytes));
-    // Ended by the 0.5 s read time-out handed in, not the built-in 10 s one, also when loaded.
+    QVERIFY(!RequestPopupFeed(500, maxBytes, 2000));
+    // Ended by the 0.5 s read time-out or the 2 s bound handed in, not the built-in ones, also
+    // when loaded.
     QVERIFY2(clock.elapsed() < 8000, QByteArray::number(clock.elapsed()).constData());
     QVERIFY(!simulator.requests().isEmpty());
 }

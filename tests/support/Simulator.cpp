@@ -49,6 +49,7 @@ Simulator::~Simulator() {
 bool Simulator::start(const QStringList& arguments, int timeoutMs, quint16 port) {
     stop();
     m_error.clear();
+    m_errorOutput.clear();
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder for the request log");
         return false;
@@ -60,7 +61,8 @@ bool Simulator::start(const QStringList& arguments, int timeoutMs, quint16 port)
                            arguments);
     m_process.start();
 
-    const QByteArray marker = "listening on http://127.0.0.1:";
+    const QByteArray marker = "listening on ";
+    const QByteArray address = "://127.0.0.1:";
     QDeadlineTimer deadline(timeoutMs);
     while (!m_process.canReadLine()) {
         if (m_process.state() == QProcess::NotRunning || deadline.hasExpired() ||
@@ -74,8 +76,12 @@ bool Simulator::start(const QStringList& arguments, int timeoutMs, quint16 port)
         }
     }
     const QByteArray line = m_process.readLine().trimmed();
+    const QByteArray base = line.mid(marker.size());
+    m_scheme = QString::fromLatin1(base.left(base.indexOf(address)));
     bool ok = false;
-    m_port = line.startsWith(marker) ? line.mid(marker.size()).toUShort(&ok) : 0;
+    m_port = line.startsWith(marker) && (m_scheme == u"http" || m_scheme == u"https")
+                 ? base.mid(base.indexOf(address) + address.size()).toUShort(&ok)
+                 : 0;
     if (!ok) {
         m_error = QStringLiteral("unexpected first line from operator-sim: ") +
                   QString::fromLocal8Bit(line);
@@ -101,7 +107,16 @@ QString Simulator::hostPort() const {
 }
 
 QString Simulator::baseUrl() const {
-    return QStringLiteral("http://") + hostPort();
+    return m_scheme + QStringLiteral("://") + hostPort();
+}
+
+QString Simulator::hostSetting() const {
+    return m_scheme == u"http" ? hostPort() : baseUrl();
+}
+
+QString Simulator::errorOutput() {
+    m_errorOutput += QString::fromLocal8Bit(m_process.readAllStandardError());
+    return m_errorOutput;
 }
 
 QUrl Simulator::url(const QString& pathAndQuery) const {
@@ -114,7 +129,7 @@ void Simulator::pointHostsHere() {
                          [name](const auto& saved) { return saved.first == name; }))
             m_savedEnvironment.append(
                 {QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
-        qputenv(name, hostPort().toUtf8());
+        qputenv(name, hostSetting().toUtf8());
     }
 }
 

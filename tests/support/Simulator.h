@@ -40,11 +40,15 @@ public:
     QString errorString() const { return m_error; }
 
     QString hostPort() const; // "127.0.0.1:PORT"
-    QString baseUrl() const;  // "http://127.0.0.1:PORT"
+    QString baseUrl() const;  // "http://127.0.0.1:PORT", or https:// when started with TLS
+    // The host setting that names it: hostPort() over plain HTTP, baseUrl() over TLS.
+    QString hostSetting() const;
+    // What it wrote to stderr so far, such as the handshakes a client refused.
+    QString errorOutput();
     QUrl url(const QString& pathAndQuery) const;
     quint16 port() const { return m_port; }
 
-    // Sets QUELL_GAME_SITE_HOST and the five other host variables to hostPort() in this
+    // Sets QUELL_GAME_SITE_HOST and the five other host variables to hostSetting() in this
     // process, and so in every process it starts from now on.
     void pointHostsHere();
 
@@ -56,6 +60,8 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    QString m_scheme = QStringLiteral("http");
     QString m_error;
+    QString m_errorOutput;
     QList<QPair<QByteArray, QByteArray>> m_savedEnvironment;
 };

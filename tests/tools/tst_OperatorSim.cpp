@@ -1,4 +1,5 @@
 #include "tests/support/Simulator.h"
+#include "tests/support/TestCertificates.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -8,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +81,7 @@ private slots:
     void faults_data();
     void faults();
     void requestLogRecordsWhatWasSent();
+    void servesEveryRouteOverTls();
     void malformedRequestsGetErrorsAndServerGoesOn_data();
     void malformedRequestsGetErrorsAndServerGoesOn();
     void unusableOptionsFailStart_data();
@@ -277,6 +280,10 @@ void tst_OperatorSim::faults_data() {
                           << QByteArray("/Quell/vyrn/app.ini") << 0 << 600;
     QTest::newRow("drop") << QStringList{QStringLiteral("--route-drop"), QStringLiteral("/api/")}
                           << QByteArray("/api/user.php?action=gmUrl") << 0 << 0;
+    // app.ini is some 35 bytes: a byte every 40 ms takes more than a second in all.
+    QTest::newRow("drip") << QStringList{QStringLiteral("--route-drip"),
+                                         QStringLiteral("/Quell/vyrn/app.ini=40")}
+                          << QByteArray("/Quell/vyrn/app.ini") << 200 << 1000;
 }
 
 void tst_OperatorSim::faults() {
@@ -301,6 +308,44 @@ void tst_OperatorSim::faults() {
     const Answer other = fetch(sim.url(QStringLiteral("/notice/1.html")), 20000);
     QCOMPARE(other.status, 200);
     QVERIFY2(other.elapsedMs < RouteDelayMs, QByteArray::number(other.elapsedMs).constData());
+}
+
+// With a certificate every route answers over TLS, the feed names https pages, and a client that
+// does not complete the handshake reaches no route.
+void tst_OperatorSim::servesEveryRouteOverTls() {
+    TestCertificates certificates;
+    QString why;
+    QVERIFY2(certificates.make(&why), qPrintable(why));
+    Simulator sim;
+    QVERIFY2(sim.start({QStringLiteral("--tls-cert"), certificates.good().cert,
+                        QStringLiteral("--tls-key"), certificates.good().key}),
+             qPrintable(sim.errorString()));
+    QCOMPARE(sim.baseUrl(), QStringLiteral("https://") + sim.hostPort());
+
+    // Plain HTTP on the TLS port: no answer a client could read as HTTP, nothing logged.
+    const QByteArray plain = rawExchange(sim.port(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY2(!plain.startsWith("HTTP/"), plain.constData());
+    QTRY_VERIFY(sim.errorOutput().contains(QStringLiteral("TLS handshake failed")));
+    QVERIFY(sim.requests().isEmpty());
+    // Without the authority the client refuses the certificate, and nothing is logged either.
+    QCOMPARE(fetch(sim.url(QStringLiteral("/"))).error, QNetworkReply::SslHandshakeFailedError);
+    QVERIFY(sim.requests().isEmpty());
+
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(certificates.authority());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const Answer page = fetch(sim.url(QStringLiteral("/gameQuell/")));
+    const Answer feed = fetch(
+        sim.url(QStringLiteral("/api/user.php?action=gmUrl&userName=a&gameId=147&serverId=s12")));
+    const Answer version = fetch(sim.url(QStringLiteral("/Quell/vyrn/app.ini")));
+    QSslConfiguration::setDefaultConfiguration(before);
+    QCOMPARE(page.status, 200);
+    QCOMPARE(version.status, 200);
+    QCOMPARE(feed.status, 200);
+    QVERIFY2(feed.body.contains(QByteArray(sim.baseUrl().toUtf8() + "/notice/")),
+             feed.body.constData());
+    QCOMPARE(sim.requests().size(), 3);
 }
 
 void tst_OperatorSim::requestLogRecordsWhatWasSent() {
@@ -376,6 +421,13 @@ void tst_OperatorSim::unusableOptionsFailStart_data() {
     QTest::newRow("missing scenario")
         << QStringList{QStringLiteral("--scenario"), QStringLiteral("/nonexistent/s.json")}
         << QStringLiteral("/nonexistent/s.json");
+    QTest::newRow("certificate without key")
+        << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("%FILES%/feed.xml")}
+        << QStringLiteral("--tls-cert and --tls-key go together");
+    QTest::newRow("certificate not PEM")
+        << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("%FILES%/feed.xml"),
+                       QStringLiteral("--tls-key"), QStringLiteral("%FILES%/feed.xml")}
+        << QStringLiteral("no PEM certificate");
     QTest::newRow("scenario not JSON")
         << QStringList{QStringLiteral("--scenario"), QStringLiteral("%FILES%/feed.xml")}
         << QStringLiteral("not a JSON object");

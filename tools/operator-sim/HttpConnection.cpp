@@ -121,9 +121,24 @@ void HttpConnection::start(const HttpReply& reply, bool headOnly) {
         return;
     }
     writeHead(reply, reply.body.size());
+    if (!headOnly && reply.dripMs > 0 && !reply.body.isEmpty()) {
+        m_dripping = reply.body;
+        m_dripMs = reply.dripMs;
+        dripByte();
+        return;
+    }
     if (!headOnly)
         m_socket->write(reply.body);
     finishReply();
+}
+
+void HttpConnection::dripByte() {
+    m_socket->write(m_dripping.left(1));
+    m_dripping.remove(0, 1);
+    if (m_dripping.isEmpty())
+        finishReply();
+    else
+        QTimer::singleShot(m_dripMs, this, &HttpConnection::dripByte);
 }
 
 void HttpConnection::writeHead(const HttpReply& reply, qint64 contentLength) {

@@ -27,6 +27,7 @@ private:
     void start(const HttpReply& reply, bool headOnly);
     void writeHead(const HttpReply& reply, qint64 contentLength);
     void pumpFile();
+    void dripByte();
     void finishReply();
     void failAndClose(int status);
 
@@ -36,4 +37,6 @@ private:
     bool m_busy = false;
     bool m_keepAlive = true;
     std::unique_ptr<QFile> m_file;
+    QByteArray m_dripping;
+    int m_dripMs = 0;
 };

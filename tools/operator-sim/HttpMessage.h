@@ -31,6 +31,7 @@ struct HttpReply {
 
     Kind kind = Kind::Respond;
     int delayMs = 0;
+    int dripMs = 0; // > 0: the body goes out one byte at a time, this long apart
     int status = 200;
     HttpHeaders headers;
     QByteArray body;

@@ -56,6 +56,7 @@ HttpReply OperatorSite::handle(const HttpRequest& request) {
     else
         reply = route(request);
     reply.delayMs = effect.delayMs;
+    reply.dripMs = effect.dripMs;
     return reply;
 }
 

@@ -43,7 +43,7 @@ QString resolvedPath(const QString& path, const QDir& base) {
 bool readRoute(const QJsonValue& value, RouteRule& rule, QString& error) {
     static const QSet<QString> keys{QStringLiteral("prefix"), QStringLiteral("delayMs"),
                                     QStringLiteral("status"), QStringLiteral("hang"),
-                                    QStringLiteral("drop")};
+                                    QStringLiteral("drop"),   QStringLiteral("dripMs")};
     const QJsonObject object = value.toObject();
     for (const QString& key : object.keys()) {
         if (!keys.contains(key)) {
@@ -57,12 +57,14 @@ bool readRoute(const QJsonValue& value, RouteRule& rule, QString& error) {
         return false;
     }
     rule.delayMs = object.value(QStringLiteral("delayMs")).toInt(0);
+    rule.dripMs = object.value(QStringLiteral("dripMs")).toInt(0);
     if (object.contains(QStringLiteral("status")))
         rule.status = object.value(QStringLiteral("status")).toInt();
     rule.hang = object.value(QStringLiteral("hang")).toBool(false);
     rule.drop = object.value(QStringLiteral("drop")).toBool(false);
-    if (rule.delayMs < 0 || (rule.status && (*rule.status < 100 || *rule.status > 599))) {
-        error = QStringLiteral("route %1: bad delayMs or status").arg(rule.prefix);
+    if (rule.delayMs < 0 || rule.dripMs < 0 ||
+        (rule.status && (*rule.status < 100 || *rule.status > 599))) {
+        error = QStringLiteral("route %1: bad delayMs, dripMs or status").arg(rule.prefix);
         return false;
     }
     return true;
@@ -141,6 +143,7 @@ RouteEffect routeEffect(const QList<RouteRule>& rules, const QByteArray& rawTarg
     const QString target = decoded(rawTarget);
     RouteEffect effect;
     qsizetype delayLength = -1;
+    qsizetype dripLength = -1;
     qsizetype outcomeLength = -1;
     for (const RouteRule& rule : rules) {
         const QString prefix = decoded(rule.prefix.toUtf8());
@@ -149,6 +152,10 @@ RouteEffect routeEffect(const QList<RouteRule>& rules, const QByteArray& rawTarg
         if (rule.delayMs > 0 && prefix.size() >= delayLength) {
             delayLength = prefix.size();
             effect.delayMs = rule.delayMs;
+        }
+        if (rule.dripMs > 0 && prefix.size() >= dripLength) {
+            dripLength = prefix.size();
+            effect.dripMs = rule.dripMs;
         }
         if (rule.hasOutcome() && prefix.size() >= outcomeLength) {
             outcomeLength = prefix.size();
@@ -208,6 +215,10 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     const QCommandLineOption routeDelay(QStringLiteral("route-delay"),
                                         QStringLiteral("Answer requests under prefix after ms."),
                                         QStringLiteral("prefix=ms"));
+    const QCommandLineOption routeDrip(
+        QStringLiteral("route-drip"),
+        QStringLiteral("Send answers under prefix one byte every ms."),
+        QStringLiteral("prefix=ms"));
     const QCommandLineOption routeStatus(QStringLiteral("route-status"),
                                          QStringLiteral("Answer requests under prefix with code."),
                                          QStringLiteral("prefix=code"));
@@ -217,9 +228,16 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     const QCommandLineOption routeDrop(QStringLiteral("route-drop"),
                                        QStringLiteral("Close the connection without an answer."),
                                        QStringLiteral("prefix"));
-    parser.addOptions({help, port, scenario, serverId, user, noPrefill, autoEnter, gamePage,
-                       heartbeat, version, appIniBody, updateFile, feedFile, log, routeDelay,
-                       routeStatus, routeHang, routeDrop});
+    const QCommandLineOption tlsCert(QStringLiteral("tls-cert"),
+                                     QStringLiteral("PEM certificate: serve over HTTPS."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                                    QStringLiteral("PEM private key of --tls-cert."),
+                                    QStringLiteral("file"));
+    parser.addOptions({help,      port,     scenario,   serverId,  user,        noPrefill,
+                       autoEnter, gamePage, heartbeat,  version,   appIniBody,  updateFile,
+                       feedFile,  log,      routeDelay, routeDrip, routeStatus, routeHang,
+                       routeDrop, tlsCert,  tlsKey});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return ParseResult::Error;
@@ -273,6 +291,14 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
         config.feedFile = resolvedPath(parser.value(feedFile), here);
     if (parser.isSet(log))
         config.logFile = resolvedPath(parser.value(log), here);
+    if (parser.isSet(tlsCert) != parser.isSet(tlsKey)) {
+        error = QStringLiteral("--tls-cert and --tls-key go together");
+        return ParseResult::Error;
+    }
+    if (parser.isSet(tlsCert)) {
+        config.tlsCertFile = resolvedPath(parser.value(tlsCert), here);
+        config.tlsKeyFile = resolvedPath(parser.value(tlsKey), here);
+    }
 
     for (const QString& option : parser.values(routeDelay)) {
         RouteRule rule;
@@ -280,6 +306,16 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
         if (!splitRuleOption(option, rule.prefix, value) ||
             !toInt(value, 1, 24 * 3600 * 1000, rule.delayMs)) {
             error = QStringLiteral("--route-delay needs /prefix=milliseconds, not %1").arg(option);
+            return ParseResult::Error;
+        }
+        config.routes.append(rule);
+    }
+    for (const QString& option : parser.values(routeDrip)) {
+        RouteRule rule;
+        QString value;
+        if (!splitRuleOption(option, rule.prefix, value) ||
+            !toInt(value, 1, 24 * 3600 * 1000, rule.dripMs)) {
+            error = QStringLiteral("--route-drip needs /prefix=milliseconds, not %1").arg(option);
             return ParseResult::Error;
         }
         config.routes.append(rule);

@@ -10,6 +10,7 @@
 struct RouteRule {
     QString prefix; // compared with the percent-decoded path and query
     int delayMs = 0;
+    int dripMs = 0; // the answer goes out one byte at a time, this long apart
     std::optional<int> status;
     bool hang = false;
     bool drop = false;
@@ -17,10 +18,11 @@ struct RouteRule {
     bool hasOutcome() const { return status || hang || drop; }
 };
 
-// What the rules do to one request: the delay of the longest matching prefix that sets one,
-// and the outcome (status, hang or drop) of the longest matching prefix that sets one.
+// What the rules do to one request: the delay and the drip of the longest matching prefix that
+// sets each, and the outcome (status, hang or drop) of the longest matching prefix that sets one.
 struct RouteEffect {
     int delayMs = 0;
+    int dripMs = 0;
     std::optional<int> status;
     bool hang = false;
     bool drop = false;
@@ -41,6 +43,9 @@ struct SimConfig {
     QString updateFile;
     QString feedFile;
     QString logFile;
+    // PEM files: with both set, every route is served over TLS.
+    QString tlsCertFile;
+    QString tlsKeyFile;
     QList<RouteRule> routes;
 };
 

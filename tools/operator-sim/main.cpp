@@ -32,15 +32,26 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    QSslConfiguration tls;
+    if (!config.tlsCertFile.isEmpty() &&
+        !loadServerTls(config.tlsCertFile, config.tlsKeyFile, tls, message)) {
+        err << "operator-sim: " << message << Qt::endl;
+        return 2;
+    }
+
     const quint16 port = config.port;
+    const bool overTls = !config.tlsCertFile.isEmpty();
     OperatorSite site(std::move(config), log);
     HttpServer server([&site](const HttpRequest& request) { return site.handle(request); });
+    if (overTls)
+        server.useTls(tls);
     if (!server.listen(port)) {
         err << "operator-sim: cannot listen on 127.0.0.1:" << port << ": " << server.errorString()
             << Qt::endl;
         return 1;
     }
-    const QString base = QStringLiteral("http://127.0.0.1:") + QString::number(server.port());
+    const QString base =
+        server.scheme() + QStringLiteral("://127.0.0.1:") + QString::number(server.port());
     site.setBaseUrl(base);
     // Callers wait for this line to learn the port; it is the only thing written to stdout.
     out << "listening on " << base << Qt::endl;
