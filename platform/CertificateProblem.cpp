@@ -36,19 +36,6 @@ CertificateProblem certificateProblem(const QList<QSslError>& errors) {
     return worst;
 }
 
-CertificateProblem certificateProblem(QWebEngineCertificateError::Type type) {
-    switch (type) {
-    case QWebEngineCertificateError::CertificateAuthorityInvalid:
-        return CertificateProblem::Untrusted;
-    case QWebEngineCertificateError::CertificateCommonNameInvalid:
-        return CertificateProblem::WrongHost;
-    case QWebEngineCertificateError::CertificateDateInvalid:
-        return CertificateProblem::Expired;
-    default:
-        return CertificateProblem::Invalid;
-    }
-}
-
 QString certificateProblemText(CertificateProblem problem) {
     switch (problem) {
     case CertificateProblem::Untrusted:

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QSslError>
 #include <QString>
-#include <QWebEngineCertificateError>
 
 namespace platform {
 
@@ -13,7 +12,6 @@ enum class CertificateProblem { Untrusted, WrongHost, Expired, Invalid };
 // The most telling problem among a TLS handshake's errors: an issuer nobody trusts outweighs a
 // name or a date, as fixing those would not make the certificate trusted.
 CertificateProblem certificateProblem(const QList<QSslError>& errors);
-CertificateProblem certificateProblem(QWebEngineCertificateError::Type type);
 
 // The problem in the program's language: "证书不受信任", ...
 QString certificateProblemText(CertificateProblem problem);

@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -27,6 +28,21 @@ bool isUnreachable(const QWebEngineLoadingInfo& info) {
            (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain ||
             info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain ||
             info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain);
+}
+
+// The engine's certificate errors in the terms the update check and the poll use too.
+platform::CertificateProblem certificateProblemOf(QWebEngineCertificateError::Type type) {
+    using platform::CertificateProblem;
+    switch (type) {
+    case QWebEngineCertificateError::CertificateAuthorityInvalid:
+        return CertificateProblem::Untrusted;
+    case QWebEngineCertificateError::CertificateCommonNameInvalid:
+        return CertificateProblem::WrongHost;
+    case QWebEngineCertificateError::CertificateDateInvalid:
+        return CertificateProblem::Expired;
+    default:
+        return CertificateProblem::Invalid;
+    }
 }
 
 } // namespace
@@ -115,7 +131,8 @@ void SiteRetry::loadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
         message =
             QStringLiteral("无法安全连接到游戏服务器：") +
-            certificateProblemText(m_certificateProblem.value_or(CertificateProblem::Invalid));
+            platform::certificateProblemText(
+                m_certificateProblem.value_or(platform::CertificateProblem::Invalid));
     m_certificateProblem.reset();
     cover()->setGeometry(m_view->rect());
     m_message->setText(message);
@@ -125,7 +142,7 @@ void SiteRetry::loadingChanged(const QWebEngineLoadingInfo& info) {
 }
 
 void SiteRetry::certificateRefused(const QWebEngineCertificateError& error) {
-    m_certificateProblem = certificateProblem(error.type());
+    m_certificateProblem = certificateProblemOf(error.type());
 }
 
 void SiteRetry::retry() {

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QTimer;
+class QWebEngineCertificateError;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 class QWidget;
@@ -63,7 +64,7 @@ private:
     QWidget* m_cover = nullptr;
     QLabel* m_message = nullptr;
     QUrl m_failedUrl;
-    std::optional<CertificateProblem> m_certificateProblem;
+    std::optional<platform::CertificateProblem> m_certificateProblem;
 };
 
 } // namespace web
