@@ -194,8 +194,9 @@ QUrl UpdateExecutableUrl(const QString& downloadHost);
 // is newer than `exeName`'s.
 bool IsTrustedUpdate(const QString& exeName, const QString& update);
 // Fetches the version file and, when it names a newer version, downloads, verifies and starts
-// the update. Throws std::runtime_error when the update file cannot be created or written for
-// another reason than a full disk, and EConvertError for a version part that is not a number.
+// the update; the download becomes a program under the update's name only once verified. Throws
+// std::runtime_error when the update file cannot be created or written for another reason than a
+// full disk, and EConvertError for a version part that is not a number.
 TUpdateOutcome CheckForUpdate(const TUpdateCheck& check);
 bool EndsCreationSequence(TUpdateOutcome outcome);
 

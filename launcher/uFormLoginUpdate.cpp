@@ -66,28 +66,27 @@ QString remoteVersion(const QString& exeName, const QByteArray& body) {
 
 enum class TDownload { Done, NetworkFailed, DiskFull };
 
-// Streams the executable into `target` through a temporary file; `target` appears only when
-// the whole body has arrived and is on the disk, and then as an executable file. Throws when
-// `target` cannot be created at all.
-TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const QString& target) {
-    platform::WholeFile file(target);
-    file.setPermissions(platform::ExecutablePermissions);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotCreate(target, file.errorString());
-    platform::HttpRequest request = downloadServerRequest(
-        UpdateExecutableUrl(check.DownloadHost), check.Limits.DownloadIdleTimeoutMs,
-        check.Limits.DownloadTimeoutMs, check.Limits.DownloadMaxBytes, cookies);
-    request.sink = &file;
-    if (platform::httpGet(request).ok && file.commit())
-        return TDownload::Done;
+// Why `file` failed: the network, or a full disk. Throws when it could not be written for
+// another reason.
+TDownload failureOf(const platform::WholeFile& file) {
     switch (file.failure()) {
     case platform::WriteFailure::None:
         return TDownload::NetworkFailed;
     case platform::WriteFailure::DiskFull:
         return TDownload::DiskFull;
     default:
-        cannotCreate(target, file.errorString());
+        cannotCreate(file.path(), file.errorString());
     }
+}
+
+// Streams the executable into `file`, which keeps it under its private name.
+TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies,
+                   platform::WholeFile& file) {
+    platform::HttpRequest request = downloadServerRequest(
+        UpdateExecutableUrl(check.DownloadHost), check.Limits.DownloadIdleTimeoutMs,
+        check.Limits.DownloadTimeoutMs, check.Limits.DownloadMaxBytes, cookies);
+    request.sink = &file;
+    return platform::httpGet(request).ok ? TDownload::Done : failureOf(file);
 }
 
 // A version whose download failed verification is not fetched again on the same day: the
@@ -158,8 +157,28 @@ TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
                       QStringLiteral("，正在为您更新，请稍候！"));
     check.ReleasePopupManager();
 
+    // The download stays private and cannot be run until it has passed verification, so a
+    // crash on the way leaves no program beside the launcher.
     const QString update = check.ExeName + UpdateSuffix;
-    switch (download(check, cookies, update)) {
+    platform::WholeFile file(update);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!file.open(QIODevice::WriteOnly))
+        cannotCreate(update, file.errorString());
+    TDownload downloaded = download(check, cookies, file);
+    if (downloaded == TDownload::Done) {
+        // Besides our signature, the file's own version must be newer: an older build published
+        // under a newer version number would otherwise be installed again on every start.
+        if (!IsTrustedUpdate(check.ExeName, file.writtenPath())) {
+            file.cancel();
+            rememberRejected(check, remote);
+            check.ShowMessage(QStringLiteral("更新文件未能通过校验，本次未更新。"));
+            return TUpdateOutcome::Rejected;
+        }
+        file.setPermissions(platform::ExecutablePermissions);
+        if (!file.commit())
+            downloaded = failureOf(file);
+    }
+    switch (downloaded) {
     case TDownload::Done:
         break;
     case TDownload::DiskFull:
@@ -168,14 +187,6 @@ TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
     case TDownload::NetworkFailed:
         check.ShowMessage(QStringLiteral("网络出错!"));
         return TUpdateOutcome::DownloadFailed;
-    }
-    // Besides our signature, the file's own version must be newer: an older build published
-    // under a newer version number would otherwise be installed again on every start.
-    if (!IsTrustedUpdate(check.ExeName, update)) {
-        QFile::remove(update);
-        rememberRejected(check, remote);
-        check.ShowMessage(QStringLiteral("更新文件未能通过校验，本次未更新。"));
-        return TUpdateOutcome::Rejected;
     }
 
     check.StartProcess(update, {UpdateArgument});
