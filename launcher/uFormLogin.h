@@ -175,7 +175,7 @@ struct TUpdateCheck {
     std::function<void()> ReleasePopupManager;
     std::function<bool(const QString&, const QStringList&)> StartProcess;
     std::function<void()> EndLauncher; // closes the login window and ends the application
-    // Where a version that failed verification is remembered for the day; empty: nowhere.
+    // Where the day a download failed verification is remembered; empty: nowhere.
     QString RejectedFile;
 };
 
@@ -184,7 +184,7 @@ enum class TUpdateOutcome {
     NoVersionFile,  // the version file could not be fetched: nothing shown
     DownloadFailed, // the executable could not be fetched: the message was shown
     Rejected,       // the download failed verification and was deleted: the player was told
-    RejectedToday,  // that version was rejected earlier today: nothing fetched or shown
+    RejectedToday,  // a download was rejected earlier today: nothing fetched or shown
     Started,        // the new process was started and the launcher asked to end
 };
 

@@ -89,21 +89,22 @@ TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies,
     return platform::httpGet(request).ok ? TDownload::Done : failureOf(file);
 }
 
-// A version whose download failed verification is not fetched again on the same day: the
-// server would most likely hand out the same file.
+// After a download failed verification nothing is fetched again on the same day, whatever
+// version the version file names next: the server would most likely hand out the same file, and
+// a text that changes on every start must not cost a large download and two messages each time.
 QString today() {
     return QDate::currentDate().toString(Qt::ISODate);
 }
 
-bool wasRejectedToday(const TUpdateCheck& check, const QString& version) {
+// The file holds the rejected version's text and the day, one a line; the day decides.
+bool wasRejectedToday(const TUpdateCheck& check) {
     if (check.RejectedFile.isEmpty())
         return false;
     QFile file(check.RejectedFile);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> lines = file.read(1024).split('\n');
-    return lines.size() >= 2 && QString::fromUtf8(lines[0]) == version &&
-           QString::fromUtf8(lines[1]) == today();
+    return lines.size() >= 2 && QString::fromUtf8(lines[1]) == today();
 }
 
 void rememberRejected(const TUpdateCheck& check, const QString& version) {
@@ -150,7 +151,7 @@ TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
     if (!IsNewerVersion(check.LocalVersion, remote))
         return TUpdateOutcome::UpToDate;
 
-    if (wasRejectedToday(check, remote))
+    if (wasRejectedToday(check))
         return TUpdateOutcome::RejectedToday;
 
     check.ShowMessage(QStringLiteral("检测到最新版本") + remote +

@@ -6,6 +6,7 @@
 #include "tests/support/Simulator.h"
 #include "tests/support/TestMount.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -447,13 +448,22 @@ void tst_UpdateCheck::rejectedVersionIsNotFetchedAgainToday() {
     // The version file twice, the update once.
     QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 3);
 
-    // Another version is fetched.
-    QVERIFY(
-        sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.1"),
-                   QStringLiteral("--update-file"), fixture(QStringLiteral("newer-unsigned"))}));
-    settings.DownloadHost = sim.hostPort();
+    // Another version text names no other file: nothing more is fetched today.
+    for (const char* version : {"1.5.0.1", " 1.5.0.2", "1.6.0.0", "1..5.0.0"}) {
+        QVERIFY(sim.start({QStringLiteral("--current-version"), QLatin1String(version),
+                           QStringLiteral("--update-file"),
+                           fixture(QStringLiteral("newer-unsigned"))}));
+        settings.DownloadHost = sim.hostPort();
+        QCOMPARE(CheckForUpdate(settings), TUpdateOutcome::RejectedToday);
+        QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 1);
+    }
+    QCOMPARE(effects.messages.size(), 2);
+
+    // A rejection of another day counts no more.
+    writeAll(settings.RejectedFile,
+             "1.5.0.0\n" + QDate::currentDate().addDays(-1).toString(Qt::ISODate).toUtf8() + '\n');
     QCOMPARE(CheckForUpdate(settings), TUpdateOutcome::Rejected);
-    QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 2);
+    QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 3);
 }
 
 void tst_UpdateCheck::crashDuringDownloadLeavesNothingToRun() {
