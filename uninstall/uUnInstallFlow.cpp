@@ -29,10 +29,16 @@ void inform(QMessageBox::Icon icon, const QString& text) {
 
 // The folder is removed only when it is the program's own install folder; a copy run from
 // anywhere else (a download folder, the home folder) leaves its neighbours alone.
-QString folderToRemove(const QString& exe, const QString& installFolder) {
+platform::SelfRemovalTargets removalTargets(const QString& exe, const QString& installFolder) {
+    platform::SelfRemovalTargets targets;
+    targets.exe = exe;
     const QString exeFolder = QFileInfo(QFileInfo(exe).absolutePath()).canonicalFilePath();
     const QString install = QFileInfo(installFolder).canonicalFilePath();
-    return !install.isEmpty() && exeFolder == install ? exeFolder : QString();
+    if (!install.isEmpty() && exeFolder == install) {
+        targets.folder = install;
+        targets.emptyFolders = {QFileInfo(install).absolutePath()};
+    }
+    return targets;
 }
 
 } // namespace
@@ -55,7 +61,7 @@ TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
     if (tempFolder.isEmpty())
         return TSelfRemoval::ScriptNotWritten;
     const QString exePath = QFileInfo(exe).absoluteFilePath();
-    return platform::startSelfRemoval(exePath, folderToRemove(exePath, installFolder), tempFolder);
+    return platform::startSelfRemoval(removalTargets(exePath, installFolder), tempFolder);
 }
 
 TSelfRemoval DeleteSelfByBatch() {
