@@ -75,51 +75,53 @@ QString certificateMessage(platform::CertificateProblem problem) {
 
 enum class TDownload { Done, NetworkFailed, CertificateRefused, DiskFull };
 
-// Streams the executable into `target` through a temporary file; `target` appears only when
-// the whole body has arrived and is on the disk, and then as an executable file. Throws when
-// `target` cannot be created at all. A refused certificate's cause goes to `certificate`.
-TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies, const QString& target,
-                   platform::CertificateProblem& certificate) {
-    platform::WholeFile file(target);
-    file.setPermissions(platform::ExecutablePermissions);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotCreate(target, file.errorString());
-    platform::HttpRequest request = downloadServerRequest(
-        UpdateExecutableUrl(check.DownloadHost), check.Limits.DownloadIdleTimeoutMs,
-        check.Limits.DownloadTimeoutMs, check.Limits.DownloadMaxBytes, cookies);
-    request.sink = &file;
-    const platform::HttpResponse response = platform::httpGet(request);
-    if (response.ok && file.commit())
-        return TDownload::Done;
-    if (response.certificateProblem) {
-        certificate = *response.certificateProblem;
-        return TDownload::CertificateRefused;
-    }
+// Why `file` failed: the network, or a full disk. Throws when it could not be written for
+// another reason.
+TDownload failureOf(const platform::WholeFile& file) {
     switch (file.failure()) {
     case platform::WriteFailure::None:
         return TDownload::NetworkFailed;
     case platform::WriteFailure::DiskFull:
         return TDownload::DiskFull;
     default:
-        cannotCreate(target, file.errorString());
+        cannotCreate(file.path(), file.errorString());
     }
 }
 
-// A version whose download failed verification is not fetched again on the same day: the
-// server would most likely hand out the same file.
+// Streams the executable into `file`, which keeps it under its private name. A refused
+// certificate's cause goes to `certificate`.
+TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies,
+                   platform::WholeFile& file, platform::CertificateProblem& certificate) {
+    platform::HttpRequest request = downloadServerRequest(
+        UpdateExecutableUrl(check.DownloadHost), check.Limits.DownloadIdleTimeoutMs,
+        check.Limits.DownloadTimeoutMs, check.Limits.DownloadMaxBytes, cookies);
+    request.sink = &file;
+    const platform::HttpResponse response = platform::httpGet(request);
+    if (response.ok)
+        return TDownload::Done;
+    if (response.certificateProblem) {
+        certificate = *response.certificateProblem;
+        return TDownload::CertificateRefused;
+    }
+    return failureOf(file);
+}
+
+// After a download failed verification nothing is fetched again on the same day, whatever
+// version the version file names next: the server would most likely hand out the same file, and
+// a text that changes on every start must not cost a large download and two messages each time.
 QString today() {
     return QDate::currentDate().toString(Qt::ISODate);
 }
 
-bool wasRejectedToday(const TUpdateCheck& check, const QString& version) {
+// The file holds the rejected version's text and the day, one a line; the day decides.
+bool wasRejectedToday(const TUpdateCheck& check) {
     if (check.RejectedFile.isEmpty())
         return false;
     QFile file(check.RejectedFile);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> lines = file.read(1024).split('\n');
-    return lines.size() >= 2 && QString::fromUtf8(lines[0]) == version &&
-           QString::fromUtf8(lines[1]) == today();
+    return lines.size() >= 2 && QString::fromUtf8(lines[1]) == today();
 }
 
 void rememberRejected(const TUpdateCheck& check, const QString& version) {
@@ -178,16 +180,35 @@ TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
     if (!IsNewerVersion(check.LocalVersion, remote))
         return TUpdateOutcome::UpToDate;
 
-    if (wasRejectedToday(check, remote))
+    if (wasRejectedToday(check))
         return TUpdateOutcome::RejectedToday;
 
     check.ShowMessage(QStringLiteral("检测到最新版本") + remote +
                       QStringLiteral("，正在为您更新，请稍候！"));
     check.ReleasePopupManager();
 
+    // The download stays private and cannot be run until it has passed verification, so a
+    // crash on the way leaves no program beside the launcher.
     const QString update = check.ExeName + UpdateSuffix;
+    platform::WholeFile file(update);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!file.open(QIODevice::WriteOnly))
+        cannotCreate(update, file.errorString());
     platform::CertificateProblem certificate{};
-    switch (download(check, cookies, update, certificate)) {
+    TDownload downloaded = download(check, cookies, file, certificate);
+    if (downloaded == TDownload::Done) {
+        // Besides our signature, the file's own version must be newer: an older build published
+        // under a newer version number would otherwise be installed again on every start.
+        if (!IsTrustedUpdate(check.ExeName, file.writtenPath())) {
+            rememberRejected(check, remote);
+            check.ShowMessage(QStringLiteral("更新文件未能通过校验，本次未更新。"));
+            return TUpdateOutcome::Rejected;
+        }
+        file.setPermissions(platform::ExecutablePermissions);
+        if (!file.commit())
+            downloaded = failureOf(file);
+    }
+    switch (downloaded) {
     case TDownload::Done:
         break;
     case TDownload::CertificateRefused:
@@ -199,14 +220,6 @@ TUpdateOutcome CheckForUpdate(const TUpdateCheck& check) {
     case TDownload::NetworkFailed:
         check.ShowMessage(QStringLiteral("网络出错!"));
         return TUpdateOutcome::DownloadFailed;
-    }
-    // Besides our signature, the file's own version must be newer: an older build published
-    // under a newer version number would otherwise be installed again on every start.
-    if (!IsTrustedUpdate(check.ExeName, update)) {
-        QFile::remove(update);
-        rememberRejected(check, remote);
-        check.ShowMessage(QStringLiteral("更新文件未能通过校验，本次未更新。"));
-        return TUpdateOutcome::Rejected;
     }
 
     check.StartProcess(update, {UpdateArgument});

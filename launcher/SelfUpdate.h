@@ -29,7 +29,7 @@ struct TUpdateCheck {
     std::function<void()> ReleasePopupManager;
     std::function<bool(const QString&, const QStringList&)> StartProcess;
     std::function<void()> EndLauncher; // closes the login window and ends the application
-    // Where a version that failed verification is remembered for the day; empty: nowhere.
+    // Where the day a download failed verification is remembered; empty: nowhere.
     QString RejectedFile;
 };
 
@@ -39,7 +39,7 @@ enum class TUpdateOutcome {
                     // server's certificate was refused, which the message names
     DownloadFailed, // the executable could not be fetched: the message was shown
     Rejected,       // the download failed verification and was deleted: the player was told
-    RejectedToday,  // that version was rejected earlier today: nothing fetched or shown
+    RejectedToday,  // a download was rejected earlier today: nothing fetched or shown
     Started,        // the new process was started and the launcher asked to end
 };
 
@@ -49,8 +49,9 @@ QUrl UpdateExecutableUrl(const QString& downloadHost);
 // is newer than `exeName`'s.
 bool IsTrustedUpdate(const QString& exeName, const QString& update);
 // Fetches the version file and, when it names a newer version, downloads, verifies and starts
-// the update. Throws std::runtime_error when the update file cannot be created or written for
-// another reason than a full disk, and EConvertError for a version part that is not a number.
+// the update; the download becomes a program under the update's name only once verified. Throws
+// std::runtime_error when the update file cannot be created or written for another reason than a
+// full disk, and EConvertError for a version part that is not a number.
 TUpdateOutcome CheckForUpdate(const TUpdateCheck& check);
 bool EndsCreationSequence(TUpdateOutcome outcome);
 

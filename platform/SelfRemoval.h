@@ -2,22 +2,30 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
 enum class SelfRemoval { Started, ScriptNotWritten, ScriptNotStarted };
 
-// The text of the script that removes the program once it has ended. `folder` may be empty: then
-// only `exe` is deleted; otherwise `folder` goes with it, and the folder holding `folder` when
-// nothing else is left in it. Every path is quoted, so no character in it changes what the script
-// does; the deletion is retried `retries` times, a second apart, while `exe` still exists. Last,
-// the script deletes itself, `script`.
-QByteArray selfRemovalScript(const QString& exe, const QString& folder, const QString& script,
+// What the script removes once the program has ended. Empty members name nothing.
+struct SelfRemovalTargets {
+    QString exe;              // the program; its deletion is retried while it exists
+    QString folder;           // removed with everything in it
+    QStringList files;        // each removed on its own afterwards; a link as a link
+    QStringList emptyFolders; // removed last, in order, each only when nothing is left in it
+};
+
+// The text of the script that removes `targets`. Every path is quoted, so no character in it
+// changes what the script does; the program's deletion is retried `retries` times, a second
+// apart, while it still exists. Last, the script deletes itself, `script`, and the folder holding
+// it once that is empty.
+QByteArray selfRemovalScript(const SelfRemovalTargets& targets, const QString& script,
                              int retries = 30);
 
-// Writes the script for `exe` and `folder` into `tempFolder`, replacing one an earlier run left
-// there (never writing through a link of its name), and starts it on its own at the lowest
-// priority, with no window and its output discarded; it is not waited for.
-SelfRemoval startSelfRemoval(const QString& exe, const QString& folder, const QString& tempFolder);
+// Writes the script for `targets` into a new folder of its own in `tempFolder`, so nothing
+// another user put there can stand in its way or be run instead, and starts it on its own at the
+// lowest priority, with no window and its output discarded; it is not waited for.
+SelfRemoval startSelfRemoval(const SelfRemovalTargets& targets, const QString& tempFolder);
 
 } // namespace platform

@@ -36,6 +36,9 @@ public:
     bool commit();
 
     QString path() const { return m_path; }
+    // Where the bytes are until committed, for a caller that checks them before they take
+    // `path`'s place; empty unless open.
+    QString writtenPath() const { return m_temporaryPath; }
     WriteFailure failure() const { return m_failure; }
 
 protected:

@@ -28,8 +28,9 @@ void RemovePrivateData();
 
 using TSelfRemoval = platform::SelfRemoval;
 
-// Writes the self-removal script into the temporary folder and starts it. The script deletes
-// `exe`, and its folder too when that folder is `installFolder`.
+// Writes the self-removal script into a folder of its own in the temporary folder and starts it.
+// The script deletes `exe`; when `exe` runs from `installFolder`, that folder goes too, or where
+// a link leads to it, only the launcher's own files there and the link itself.
 TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
                                const QString& tempFolder);
 TSelfRemoval DeleteSelfByBatch();

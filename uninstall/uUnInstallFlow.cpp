@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 #include "platform/Shell.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -27,12 +28,41 @@ void inform(QMessageBox::Icon icon, const QString& text) {
     box.exec();
 }
 
-// The folder is removed only when it is the program's own install folder; a copy run from
-// anywhere else (a download folder, the home folder) leaves its neighbours alone.
-QString folderToRemove(const QString& exe, const QString& installFolder) {
-    const QString exeFolder = QFileInfo(QFileInfo(exe).absolutePath()).canonicalFilePath();
-    const QString install = QFileInfo(installFolder).canonicalFilePath();
-    return !install.isEmpty() && exeFolder == install ? exeFolder : QString();
+// What the launcher writes into the folder it runs from: the installed copy, an update waiting
+// to take its place and the version file's copy; under the running program's name too.
+QStringList ownFileNames(const QString& exeFileName) {
+    QStringList names;
+    for (const QString& program : {QStringLiteral("vyrn.exe"), exeFileName})
+        names << program << program + QStringLiteral("_update.exe")
+              << program + QStringLiteral(".ini");
+    names.removeDuplicates();
+    return names;
+}
+
+// The install folder goes whole only when the program runs from it and no link leads there. A
+// folder reached through a link may be the player's (a game moved to another disk): only our own
+// files in it go, the link itself, and the folders that this leaves empty. A copy run from
+// anywhere else leaves its neighbours alone.
+platform::SelfRemovalTargets removalTargets(const QString& exe, const QString& installFolder) {
+    platform::SelfRemovalTargets targets;
+    targets.exe = exe;
+    const QFileInfo install(installFolder);
+    const QString real = install.canonicalFilePath();
+    if (real.isEmpty() || QFileInfo(QFileInfo(exe).absolutePath()).canonicalFilePath() != real)
+        return targets;
+    const QString named = QDir::cleanPath(install.absoluteFilePath());
+    const QString above = QFileInfo(named).absolutePath();
+    if (real == named) {
+        targets.folder = real;
+        targets.emptyFolders = {above};
+        return targets;
+    }
+    for (const QString& name : ownFileNames(QFileInfo(exe).fileName()))
+        targets.files << real + QLatin1Char('/') + name;
+    if (install.isSymLink())
+        targets.files << named;
+    targets.emptyFolders = {named, above};
+    return targets;
 }
 
 } // namespace
@@ -55,7 +85,7 @@ TSelfRemoval DeleteSelfByBatch(const QString& exe, const QString& installFolder,
     if (tempFolder.isEmpty())
         return TSelfRemoval::ScriptNotWritten;
     const QString exePath = QFileInfo(exe).absoluteFilePath();
-    return platform::startSelfRemoval(exePath, folderToRemove(exePath, installFolder), tempFolder);
+    return platform::startSelfRemoval(removalTargets(exePath, installFolder), tempFolder);
 }
 
 TSelfRemoval DeleteSelfByBatch() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace platform {
 
@@ -23,38 +24,51 @@ QByteArray shellQuoted(const QString& text) {
 
 } // namespace
 
-QByteArray selfRemovalScript(const QString& exe, const QString& folder, const QString& script,
+QByteArray selfRemovalScript(const SelfRemovalTargets& targets, const QString& script,
                              int retries) {
-    const QByteArray quotedExe = shellQuoted(exe);
+    const QByteArray quotedExe = shellQuoted(targets.exe);
     QByteArray text = QByteArrayLiteral("#!/bin/sh\n"
                                         "n=0\n"
                                         "while :; do\n"
                                         "  rm -f -- ") +
                       quotedExe + '\n';
-    if (!folder.isEmpty())
-        text += QByteArrayLiteral("  rm -rf -- ") + shellQuoted(folder) + '\n';
+    if (!targets.folder.isEmpty())
+        text += QByteArrayLiteral("  rm -rf -- ") + shellQuoted(targets.folder) + '\n';
     text += QByteArrayLiteral("  [ -e ") + quotedExe + QByteArrayLiteral(" ] || break\n") +
             QByteArrayLiteral("  n=$((n + 1))\n") + QByteArrayLiteral("  [ \"$n\" -lt ") +
             QByteArray::number(retries) + QByteArrayLiteral(" ] || break\n") +
             QByteArrayLiteral("  sleep 1\n"
                               "done\n");
-    // The folder that held the install folder goes too once nothing else is in it; rmdir
-    // removes no folder with content and follows no link.
-    if (!folder.isEmpty())
-        text += QByteArrayLiteral("rmdir -- ") + shellQuoted(QFileInfo(folder).absolutePath()) +
+    // rm removes a link itself, never what it points to.
+    if (!targets.files.isEmpty()) {
+        text += QByteArrayLiteral("rm -f --");
+        for (const QString& file : targets.files)
+            text += ' ' + shellQuoted(file);
+        text += '\n';
+    }
+    // rmdir removes no folder with content and follows no link.
+    for (const QString& folder : targets.emptyFolders)
+        text += QByteArrayLiteral("rmdir -- ") + shellQuoted(folder) +
                 QByteArrayLiteral(" 2>/dev/null\n");
-    text += QByteArrayLiteral("rm -f -- ") + shellQuoted(script) + '\n';
+    text += QByteArrayLiteral("rm -f -- ") + shellQuoted(script) + '\n' +
+            QByteArrayLiteral("rmdir -- ") + shellQuoted(QFileInfo(script).absolutePath()) +
+            QByteArrayLiteral(" 2>/dev/null\n");
     return text;
 }
 
-SelfRemoval startSelfRemoval(const QString& exe, const QString& folder, const QString& tempFolder) {
-    const QString script = QDir(tempFolder).absoluteFilePath(ScriptName);
-    if (!writeWholeFile(script, selfRemovalScript(exe, folder, script),
+SelfRemoval startSelfRemoval(const SelfRemovalTargets& targets, const QString& tempFolder) {
+    QTemporaryDir folder(QDir(tempFolder).filePath(QStringLiteral("quell-uninstall-XXXXXX")));
+    if (!folder.isValid())
+        return SelfRemoval::ScriptNotWritten;
+    const QString script = folder.filePath(ScriptName);
+    if (!writeWholeFile(script, selfRemovalScript(targets, script),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner)
              .ok)
         return SelfRemoval::ScriptNotWritten;
     if (!startDetachedAtIdlePriority(QStringLiteral("/bin/sh"), {script}))
         return SelfRemoval::ScriptNotStarted;
+    // From here on the script removes its folder itself.
+    folder.setAutoRemove(false);
     return SelfRemoval::Started;
 }
 

@@ -45,14 +45,21 @@ void tst_UnInstallE2E::uninstall_data() {
     QTest::addColumn<QList<bool>>("answers");
     QTest::addColumn<bool>("removes");
     QTest::addColumn<bool>("noTempFolder");
+    QTest::addColumn<bool>("linkedFolder");
 
-    QTest::newRow("cancel") << false << QList<bool>{false} << false << false;
+    QTest::newRow("cancel") << false << QList<bool>{false} << false << false << false;
     QTest::newRow("ok, another instance, cancel")
-        << true << QList<bool>{true, false} << false << false;
-    QTest::newRow("ok, nothing else running") << false << QList<bool>{true} << true << false;
-    QTest::newRow("ok, another instance, ok") << true << QList<bool>{true, true} << true << false;
+        << true << QList<bool>{true, false} << false << false << false;
+    QTest::newRow("ok, nothing else running")
+        << false << QList<bool>{true} << true << false << false;
+    QTest::newRow("ok, another instance, ok")
+        << true << QList<bool>{true, true} << true << false << false;
     // The last box is the message that the program files stay.
-    QTest::newRow("ok, no temporary folder") << false << QList<bool>{true, false} << true << true;
+    QTest::newRow("ok, no temporary folder")
+        << false << QList<bool>{true, false} << true << true << false;
+    // The player moved the game to another disk and linked the install folder to it.
+    QTest::newRow("ok, install folder a link")
+        << false << QList<bool>{true} << true << false << true;
 }
 
 void tst_UnInstallE2E::uninstall() {
@@ -60,6 +67,7 @@ void tst_UnInstallE2E::uninstall() {
     QFETCH(QList<bool>, answers);
     QFETCH(bool, removes);
     QFETCH(bool, noTempFolder);
+    QFETCH(bool, linkedFolder);
 
     TestHome home;
     QTemporaryDir runtime;
@@ -69,12 +77,20 @@ void tst_UnInstallE2E::uninstall() {
     const QString name = QStringLiteral("vyrn-e2e-%1.exe").arg(QCoreApplication::applicationPid());
     const QString installed = QStringLiteral(".local/share/Quell/vyrn/") + name;
     const QString exe = home.file(installed);
+    const QString moved = QStringLiteral("Moved/vyrn/");
+    if (linkedFolder) {
+        writeFile(home.file(moved + QStringLiteral("save.dat")));
+        writeFile(home.file(moved + QStringLiteral("mods/big.pak")));
+        QVERIFY(QDir().mkpath(home.file(QStringLiteral(".local/share/Quell"))));
+        QVERIFY(
+            QFile::link(home.file(moved), home.file(QStringLiteral(".local/share/Quell/vyrn"))));
+    }
     QVERIFY(!CopyOfBuiltLauncher(exe).isEmpty());
     const QString other = home.file(QStringLiteral("Games/") + name.toUpper());
     QDir().mkpath(QFileInfo(other).absolutePath());
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), other));
 
-    writeFile(home.file(QStringLiteral(".local/share/Quell/vyrn/_update.exe")));
+    writeFile(home.file(installed + QStringLiteral("_update.exe")));
     writeFile(home.file(QStringLiteral(".local/share/Quell/other/keep")));
     writeFile(home.file(QStringLiteral(".config/Quell/vyrn.ini")), "[History]\nPopupList=1\n");
     writeFile(home.file(QStringLiteral("Desktop/") + title + QStringLiteral(".desktop")),
@@ -153,9 +169,12 @@ void tst_UnInstallE2E::uninstall() {
         QStringLiteral(".local/share/applications/") + title + QStringLiteral("/Uninstall.desktop"),
         QStringLiteral(".local/share/applications/") + title + QStringLiteral("/readme.txt"),
         QStringLiteral(".config/autostart/") + title + QStringLiteral(".desktop")};
-    if (!noTempFolder)
+    if (linkedFolder)
+        removed << QStringLiteral(".local/share/Quell/vyrn") << moved + name
+                << moved + name + QStringLiteral("_update.exe");
+    else if (!noTempFolder)
         removed << QStringLiteral(".local/share/Quell/vyrn/") << installed
-                << QStringLiteral(".local/share/Quell/vyrn/_update.exe");
+                << installed + QStringLiteral("_update.exe");
     for (const QString& gone : removed)
         QVERIFY2(expected.removeOne(gone), qPrintable(gone));
     // The script finishes after the program has ended, and removes itself too.

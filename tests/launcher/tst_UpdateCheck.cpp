@@ -7,10 +7,12 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMount.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -57,6 +59,12 @@ QByteArray elfWithVersion(quint16 major, quint16 minor, int padding = 4096) {
            QByteArray(padding, 'x');
 }
 
+const char checkSwitch[] = "--check-update";
+
+constexpr QFileDevice::Permissions ownerReadWrite = QFileDevice::ReadOwner |
+                                                    QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser;
+
 // The effects of one check, as its callbacks saw them.
 struct Effects {
     QStringList messages;
@@ -83,6 +91,7 @@ private slots:
     void versionCopyThatCannotBeWrittenIsNoError();
     void fullDiskDuringDownloadSaysSo();
     void rejectedVersionIsNotFetchedAgainToday();
+    void crashDuringDownloadLeavesNothingToRun();
 
 private:
     QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
@@ -428,14 +437,68 @@ void tst_UpdateCheck::rejectedVersionIsNotFetchedAgainToday() {
     // The version file twice, the update once.
     QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 3);
 
-    // Another version is fetched.
-    QVERIFY(
-        sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.1"),
-                   QStringLiteral("--update-file"), fixture(QStringLiteral("newer-unsigned"))}));
-    settings.DownloadHost = sim.hostPort();
+    // Another version text names no other file: nothing more is fetched today.
+    for (const char* version : {"1.5.0.1", " 1.5.0.2", "1.6.0.0", "1..5.0.0"}) {
+        QVERIFY(sim.start({QStringLiteral("--current-version"), QLatin1String(version),
+                           QStringLiteral("--update-file"),
+                           fixture(QStringLiteral("newer-unsigned"))}));
+        settings.DownloadHost = sim.hostPort();
+        QCOMPARE(CheckForUpdate(settings), TUpdateOutcome::RejectedToday);
+        QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 1);
+    }
+    QCOMPARE(effects.messages.size(), 2);
+
+    // A rejection of another day counts no more.
+    QVERIFY(writeFile(settings.RejectedFile,
+             "1.5.0.0\n" + QDate::currentDate().addDays(-1).toString(Qt::ISODate).toUtf8() + '\n'));
     QCOMPARE(CheckForUpdate(settings), TUpdateOutcome::Rejected);
-    QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 2);
+    QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 3);
 }
 
-QTEST_GUILESS_MAIN(tst_UpdateCheck)
+void tst_UpdateCheck::crashDuringDownloadLeavesNothingToRun() {
+    Simulator sim;
+    QVERIFY(sim.start({QStringLiteral("--current-version"), QStringLiteral("1.5.0.0"),
+                       QStringLiteral("--update-file"), fixture(QStringLiteral("newer")),
+                       QStringLiteral("--route-hang"), QStringLiteral("/Quell/vyrn/Quell")}));
+    QProcess checker;
+    checker.setProcessChannelMode(QProcess::ForwardedChannels);
+    checker.start(QCoreApplication::applicationFilePath(),
+                  {QLatin1String(checkSwitch), m_exe, sim.hostPort()});
+    QVERIFY(checker.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.requests(QStringLiteral("/Quell/vyrn/Quell")).isEmpty(), 20000);
+    checker.kill();
+    QVERIFY(checker.waitForFinished(10000));
+
+    // Whatever the download left beside the launcher is no program, and the player's alone.
+    QStringList notPrivate;
+    for (const QFileInfo& file :
+         QDir(QFileInfo(m_exe).absolutePath()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (file.fileName() == QLatin1String("vyrn.exe"))
+            continue;
+        if (file.permissions() & ~ownerReadWrite)
+            notPrivate << file.fileName();
+        QFile::remove(file.filePath());
+    }
+    QCOMPARE(notPrivate, QStringList());
+}
+
+// With the switch, one update check of the executable given against the download host given,
+// answering every message at once: a process to end in the middle of it.
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], checkSwitch) == 0) {
+        TUpdateCheck check;
+        check.ExeName = QFile::decodeName(argv[2]);
+        check.LocalVersion = QStringLiteral("1.4.0.0");
+        check.DownloadHost = QString::fromUtf8(argv[3]);
+        check.ShowMessage = [](const QString&) {};
+        check.ReleasePopupManager = [] {};
+        check.StartProcess = [](const QString&, const QStringList&) { return true; };
+        check.EndLauncher = [] {};
+        CheckForUpdate(check);
+        return 0;
+    }
+    tst_UpdateCheck test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_UpdateCheck.moc"

@@ -1,4 +1,5 @@
 #include "common/Application.h"
+#include "common/uPublicUnit.h"
 #include "uninstall/uUnInstall.h"
 
 #include "tests/support/TestFiles.h"
@@ -44,6 +45,8 @@ private slots:
     void undeletableEntryKeepsTheFoldersAboveIt();
     void privateDataGoesNeverThroughALink_data();
     void privateDataGoesNeverThroughALink();
+    void installFolderThroughALinkLosesOnlyOurFiles_data();
+    void installFolderThroughALinkLosesOnlyOurFiles();
 };
 
 void tst_UnInstallFiles::links_data() {
@@ -413,6 +416,76 @@ void tst_UnInstallFiles::privateDataGoesNeverThroughALink() {
     QCoreApplication::setApplicationName(previousName);
 
     QCOMPARE(fileTree(home.path()), expected);
+}
+
+void tst_UnInstallFiles::installFolderThroughALinkLosesOnlyOurFiles_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("folder"); // where the install folder's files really are
+    QTest::addColumn<bool>("exeThroughLink");
+    QTest::addColumn<bool>("playersFiles");
+    QTest::addColumn<QStringList>("removed");
+
+    // The player moved the game to another disk and linked it back.
+    const QStringList ours{QStringLiteral("vyrn.exe"), QStringLiteral("vyrn.exe_update.exe"),
+                           QStringLiteral("vyrn.exe.ini")};
+    const auto in = [](const QString& folder, const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << folder + name;
+        return paths;
+    };
+    const QStringList linkAndQuell{QStringLiteral(".local/share/Quell/vyrn"),
+                                   QStringLiteral(".local/share/Quell/")};
+    QTest::newRow("install folder is a link, program as the system names it")
+        << ".local/share/Quell/vyrn"
+        << "Games"
+        << "Games" << false << true << in(QStringLiteral("Games/"), ours) + linkAndQuell;
+    QTest::newRow("install folder is a link, program through it")
+        << ".local/share/Quell/vyrn"
+        << "Games"
+        << "Games" << true << true << in(QStringLiteral("Games/"), ours) + linkAndQuell;
+    QTest::newRow("install folder under a link")
+        << ".local/share/Quell"
+        << "Games/Quell"
+        << "Games/Quell/vyrn" << false << true << in(QStringLiteral("Games/Quell/vyrn/"), ours);
+    QTest::newRow("install folder under a link, nothing else in it")
+        << ".local/share/Quell"
+        << "Games/Quell"
+        << "Games/Quell/vyrn" << false << false
+        << in(QStringLiteral("Games/Quell/vyrn/"), ours) +
+               QStringList{QStringLiteral("Games/Quell/vyrn/")};
+}
+
+void tst_UnInstallFiles::installFolderThroughALinkLosesOnlyOurFiles() {
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, folder);
+    QFETCH(bool, exeThroughLink);
+    QFETCH(bool, playersFiles);
+    QFETCH(QStringList, removed);
+
+    TestHome home;
+    QStringList names{QStringLiteral("vyrn.exe"), QStringLiteral("vyrn.exe_update.exe"),
+                      QStringLiteral("vyrn.exe.ini")};
+    if (playersFiles)
+        names << QStringLiteral("save.dat") << QStringLiteral("mods/big.pak")
+              << QStringLiteral(".hidden") << QStringLiteral("vyrn.exe.backup")
+              << QStringLiteral("notes/vyrn.exe");
+    for (const QString& name : names)
+        writeFile(home.file(folder + QLatin1Char('/') + name));
+    writeFile(home.file(QStringLiteral("Games/elsewhere.txt")));
+    QVERIFY(QDir().mkpath(QFileInfo(home.file(link)).absolutePath()));
+    QVERIFY(QFile::link(home.file(target), home.file(link)));
+    QStringList expected = fileTree(home.path());
+    for (const QString& entry : removed)
+        QVERIFY2(expected.removeOne(entry), qPrintable(entry));
+
+    const QString exe = exeThroughLink ? InstallFolderPath() + QStringLiteral("/vyrn.exe")
+                                       : home.file(folder + QStringLiteral("/vyrn.exe"));
+    QCOMPARE(DeleteSelfByBatch(exe, InstallFolderPath(), home.temp()), TSelfRemoval::Started);
+
+    QTRY_COMPARE_WITH_TIMEOUT(fileTree(home.path()), expected, 20000);
 }
 
 int main(int argc, char* argv[]) {

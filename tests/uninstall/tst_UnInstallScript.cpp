@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,13 +97,20 @@ void tst_UnInstallScript::hostilePathsStayPaths() {
     writeFile(dir.filePath(name + QStringLiteral(" sibling/keep")));
     writeFile(dir.filePath(QStringLiteral("keep")));
     writeFile(dir.filePath(QStringLiteral("home/keep")));
-    writeFile(script, platform::selfRemovalScript(exe, folder, script));
+    const QString own = dir.filePath(name + QStringLiteral(" own"));
+    const QString empty = dir.filePath(name + QStringLiteral(" empty"));
+    writeFile(own);
+    QVERIFY(QDir().mkpath(empty));
+    writeFile(script, platform::selfRemovalScript({exe, folder, {own}, {empty}}, script));
     const QStringList before = fileTree(base.path());
 
     runScript(script, base.path(), dir.filePath(QStringLiteral("home")));
 
-    QStringList expected = without(before, name + QLatin1Char('/'));
-    expected.removeOne(QStringLiteral("tmp ") + name + QLatin1Char('/') + scriptName);
+    // The script's folder, left empty, goes with it.
+    QStringList expected = without(before, name + QLatin1Char('/'))
+                               .filter(QRegularExpression(QStringLiteral("^(?!tmp )")));
+    QVERIFY(expected.removeOne(name + QStringLiteral(" own")));
+    QVERIFY(expected.removeOne(name + QStringLiteral(" empty/")));
     QCOMPARE(fileTree(base.path()), expected);
 }
 
@@ -113,7 +121,7 @@ void tst_UnInstallScript::withoutFolderOnlyTheExecutableGoes() {
     const QString script = dir.filePath(scriptName);
     writeFile(exe);
     writeFile(dir.filePath(QStringLiteral("Downloads/photo.jpg")));
-    writeFile(script, platform::selfRemovalScript(exe, QString(), script));
+    writeFile(script, platform::selfRemovalScript({exe, {}, {}, {}}, script));
 
     runScript(script, base.path(), base.path());
 
@@ -128,7 +136,7 @@ void tst_UnInstallScript::retriesAreBounded() {
     const QString exe = dir.filePath(QStringLiteral("vyrn.exe"));
     const QString script = dir.filePath(scriptName);
     writeFile(exe + QStringLiteral("/inside"));
-    writeFile(script, platform::selfRemovalScript(exe, QString(), script, 2));
+    writeFile(script, platform::selfRemovalScript({exe, {}, {}, {}}, script, 2));
 
     runScript(script, base.path(), base.path());
 
@@ -138,7 +146,7 @@ void tst_UnInstallScript::retriesAreBounded() {
 
 void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder_data() {
     QTest::addColumn<QString>("exe");
-    QTest::addColumn<bool>("staleLink");
+    QTest::addColumn<QString>("taken"); // what holds the script's name in the temporary folder
     QTest::addColumn<bool>("othersInQuell");
     QTest::addColumn<QStringList>("removed");
 
@@ -147,21 +155,25 @@ void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder_data() {
         install, install + QStringLiteral("vyrn.exe"), install + QStringLiteral("_update.exe"),
         install + QStringLiteral("sub/"), install + QStringLiteral("sub/x")};
     QTest::newRow("installed copy: its folder goes")
-        << install + QStringLiteral("vyrn.exe") << false << true << installFolder;
+        << install + QStringLiteral("vyrn.exe") << QString() << true << installFolder;
     QTest::newRow("installed copy alone: the emptied folder above goes too")
-        << install + QStringLiteral("vyrn.exe") << false << false
+        << install + QStringLiteral("vyrn.exe") << QString() << false
         << installFolder + QStringList{QStringLiteral(".local/share/Quell/")};
     QTest::newRow("copy elsewhere: only itself goes")
-        << QStringLiteral("Downloads/vyrn.exe") << false << false
+        << QStringLiteral("Downloads/vyrn.exe") << QString() << false
         << QStringList{QStringLiteral("Downloads/vyrn.exe")};
-    QTest::newRow("script name taken by a link: replaced, not written through")
-        << QStringLiteral("Downloads/vyrn.exe") << true << true
+    // Anyone can put something under a fixed name in a shared temporary folder.
+    QTest::newRow("script name taken by a link: left alone, not written through")
+        << QStringLiteral("Downloads/vyrn.exe") << QStringLiteral("link") << true
         << QStringList{QStringLiteral("Downloads/vyrn.exe")};
+    QTest::newRow("script name taken by a folder: left alone")
+        << install + QStringLiteral("vyrn.exe") << QStringLiteral("folder") << true
+        << installFolder;
 }
 
 void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder() {
     QFETCH(QString, exe);
-    QFETCH(bool, staleLink);
+    QFETCH(QString, taken);
     QFETCH(bool, othersInQuell);
     QFETCH(QStringList, removed);
 
@@ -174,19 +186,22 @@ void tst_UnInstallScript::selfRemovalIsConfinedToTheInstallFolder() {
     writeFile(home.file(QStringLiteral("Downloads/vyrn.exe")));
     writeFile(home.file(QStringLiteral("Downloads/photo.jpg")));
     writeFile(home.file(QStringLiteral("victim")), "keep");
-    const QString script = home.temp() + QLatin1Char('/') + scriptName;
-    if (staleLink)
-        QVERIFY(QFile::link(home.file(QStringLiteral("victim")), script));
+    const QString fixedName = home.temp() + QLatin1Char('/') + scriptName;
+    if (taken == QLatin1String("link"))
+        QVERIFY(QFile::link(home.file(QStringLiteral("victim")), fixedName));
+    if (taken == QLatin1String("folder"))
+        writeFile(fixedName + QStringLiteral("/keep"));
     QStringList expected = fileTree(home.path());
     for (const QString& entry : removed)
-        expected.removeOne(entry);
-    expected.removeOne(QStringLiteral("tmp/") + scriptName);
+        QVERIFY2(expected.removeOne(entry), qPrintable(entry));
 
     QCOMPARE(DeleteSelfByBatch(home.file(exe), InstallFolderPath(), home.temp()),
              TSelfRemoval::Started);
 
     QTRY_COMPARE_WITH_TIMEOUT(fileTree(home.path()), expected, 20000);
     QCOMPARE(readFile(home.file(QStringLiteral("victim"))), QByteArray("keep"));
+    if (taken == QLatin1String("link"))
+        QCOMPARE(QFileInfo(fixedName).symLinkTarget(), home.file(QStringLiteral("victim")));
 }
 
 void tst_UnInstallScript::scriptThatCannotBeWrittenIsReported() {
