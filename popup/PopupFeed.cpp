@@ -66,8 +66,8 @@ qint32 integerOr(const QString& text, qint32 fallback) {
     return ok ? value : fallback;
 }
 
-// The feed comes over plain HTTP: only web pages are opened from it, never local files or
-// scripts.
+// The feed comes from the network, in clear where a host setting is plain HTTP: only web pages are
+// opened from it, never local files or scripts.
 bool isWebPage(const QString& address) {
     const QUrl url(address);
     return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") &&
