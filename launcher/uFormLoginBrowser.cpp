@@ -1,6 +1,7 @@
 #include "launcher/uFormLogin.h"
 
 #include "common/Application.h"
+#include "common/OperatorSites.h"
 #include "common/uPublicUnit.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/StartupSteps.h"
@@ -24,23 +25,6 @@ QPointer<platform::WebPage> StartedLoginPage;
 // The login page headed for the game before a login window existed.
 bool EnterGamePending = false;
 
-// Every input element of the document, in document order, as [type, name, value].
-const auto InputFieldsScript = QStringLiteral(
-    "(function(){var r=[],all=document.all;"
-    "for(var i=0;i<all.length;i++){var e=all[i];"
-    "if(e instanceof HTMLInputElement)r.push([String(e.type),String(e.name),String(e.value)]);}"
-    "return r;})()");
-
-QList<InputField> InputFieldsFromScript(const QVariant& result) {
-    QList<InputField> fields;
-    for (const QVariant& entry : result.toList()) {
-        const QVariantList parts = entry.toList();
-        if (parts.size() == 3)
-            fields.append({parts[0].toString(), parts[1].toString(), parts[2].toString()});
-    }
-    return fields;
-}
-
 } // namespace
 
 // The navigation filter and the document handler are in place before the first navigation
@@ -48,6 +32,7 @@ QList<InputField> InputFieldsFromScript(const QVariant& result) {
 platform::WebPage* TFormLogin::CreateLoginPage() {
     auto* page = new platform::WebPage();
     platform::applyPageOptions(page, LoginBrowserOptions);
+    page->setOwnAddresses(OperatorSites::IsOperatorAddress);
     page->setNavigationFilter([](const QUrl& url, bool) { return !browserBeforeNavigate2(url); });
     connect(page, &QWebEnginePage::loadFinished, page, [page](bool ok) {
         if (ok)
@@ -93,10 +78,10 @@ void TFormLogin::AdoptLoginPage() {
 }
 
 bool TFormLogin::browserBeforeNavigate2(const QUrl& URL) {
-    const QString address = URL.toString(QUrl::FullyEncoded);
-    if (!IsEnterGameUrl(address))
+    // Elsewhere the marker means nothing: the navigation goes on like any other.
+    if (!IsEnterGameUrl(URL, OperatorSites::EnterGameSites()))
         return false;
-    SetGameUrl(address);
+    SetGameUrl(URL.toString(QUrl::FullyEncoded));
     // The rest waits until the browser has left its navigation handler: it opens another
     // browser and closes this one.
     QMetaObject::invokeMethod(qApp, &TFormLogin::EnterGameFromLoginPage, Qt::QueuedConnection);
@@ -120,19 +105,18 @@ void TFormLogin::EnterGame() {
 }
 
 void TFormLogin::browserDocumentComplete(QWebEnginePage* page) {
-    // The callbacks may outlive the page's window, so they touch only the login state. A result
-    // that is not a string or list (the page went away) changes nothing.
-    page->runJavaScript(QStringLiteral("document.cookie"), QWebEngineScript::ApplicationWorld,
-                        [](const QVariant& cookie) {
-                            if (cookie.typeId() == QMetaType::QString)
-                                SetUserCookie(cookie.toString());
-                        });
-    if (!UserName().isEmpty())
-        return;
+    // The callback may outlive the page's window, so it touches only the login state.
     page->runJavaScript(
-        InputFieldsScript, QWebEngineScript::ApplicationWorld, [](const QVariant& inputs) {
-            const QString name = AccountNameFromInputs(InputFieldsFromScript(inputs));
-            if (!name.isEmpty() && UserName().isEmpty())
+        LoginDocumentScript(), QWebEngineScript::ApplicationWorld, [](const QVariant& result) {
+            const std::optional<LoginDocument> document = LoginDocumentFromScript(result);
+            // Only the game site's own documents say who is logged in.
+            if (!document || !OperatorSites::IsOn(document->address, {OperatorSites::GameSite()}))
+                return;
+            SetUserCookie(document->cookie);
+            if (!UserName().isEmpty())
+                return;
+            const QString name = AccountNameFromInputs(document->accountInputs);
+            if (!name.isEmpty())
                 SetUserName(name);
         });
 }
