@@ -7,6 +7,7 @@
 #include "tests/support/LauncherWindows.h"
 #include "tests/support/PageScript.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -116,19 +117,21 @@ void tst_LoginPageBoundary::enterGameOnlyFromTheOperatorsSites() {
     QFETCH(QString, script);
     QFETCH(bool, reachesServer);
     WaitForLoginPage();
-    QWebEngineView* view = LoginBrowser(FormLogin);
+    // Gone with the login window if the game were entered.
+    const QPointer<QWebEngineView> view = LoginBrowser(FormLogin);
     const int before = EnterRequests(QStringLiteral("server_id=s9"));
     view->page()->runJavaScript(script);
-    if (reachesServer)
+    if (reachesServer) {
         QTRY_VERIFY_WITH_TIMEOUT(EnterRequests(QStringLiteral("server_id=s9")) > before, 20000);
-    else
-        QCOMPARE(ScriptTextOnceItIs(view, QStringLiteral("String(window.framesLoaded|0)"),
-                                    QStringLiteral("1")),
-                 QStringLiteral("1"));
+    } else {
+        const QString loaded = QStringLiteral("String(window.framesLoaded|0)");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !view || EvaluateScript(view, loaded).toString() == QStringLiteral("1"), 20000);
+    }
     QVERIFY(WaitForPostedEvents());
     QVERIFY(GameUrl().isEmpty());
     QCOMPARE(GameWindows().size(), 0);
-    QVERIFY(FormLogin && FormLogin->isVisible());
+    QVERIFY(FormLogin && FormLogin->isVisible() && view);
 
     // The operator's own address still enters the game, after whatever the other one set off.
     view->load(m_site.sim.url(
