@@ -1,5 +1,6 @@
 #include "game/uFrameWeb.h"
 
+#include "common/OperatorSites.h"
 #include "common/uPublicUnit.h"
 #include "game/GameWindowRules.h"
 #include "platform/Fpu.h"
@@ -26,6 +27,7 @@ TFrameWeb::TFrameWeb(QWidget* AOwner)
     , embeddedwb(new QWebEngineView(this))
     , FPage(new web::WebPage(embeddedwb)) {
     embeddedwb->setPage(FPage);
+    FPage->setOwnAddresses(OperatorSites::IsOperatorAddress);
     new web::PageRecovery(embeddedwb);
     // The game page keeps its scroll bars and text selection; script dialogs may show.
     web::applyBrowserOptions(embeddedwb, {});

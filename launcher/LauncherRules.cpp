@@ -1,5 +1,6 @@
 #include "launcher/LauncherRules.h"
 
+#include "common/OperatorSites.h"
 #include "common/uPublicUnit.h"
 
 #include <algorithm>
@@ -174,8 +175,12 @@ QRegion ResizeZonesRegion(QSize size) {
     return QRegion(w - 4, 0, 4, h) + QRegion(0, h - 4, w, 4) + QRegion(w - 6, h - 6, 6, 6);
 }
 
-bool IsEnterGameUrl(const QString& url) {
-    return url.contains(QStringLiteral("wd_entergame=1"), Qt::CaseSensitive);
+bool IsEnterGameUrl(const QUrl& url, const QList<QUrl>& sites) {
+    const bool webAddress =
+        url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    return webAddress && OperatorSites::IsOn(url, sites) &&
+           url.toString(QUrl::FullyEncoded)
+               .contains(QStringLiteral("wd_entergame=1"), Qt::CaseSensitive);
 }
 
 QString AccountNameFromInputs(const QList<InputField>& inputs) {
@@ -190,4 +195,32 @@ QString AccountNameFromInputs(const QList<InputField>& inputs) {
         return input.value;
     }
     return {};
+}
+
+QString LoginDocumentScript() {
+    // The names are compared with only the ASCII letters raised, as the program compares them.
+    return QStringLiteral("(function(){function up(t){return String(t).replace(/[a-z]/g,"
+                          "function(c){return c.toUpperCase();});}"
+                          "var r=[],all=document.all;"
+                          "for(var i=0;i<all.length;i++){var e=all[i];"
+                          "if(!(e instanceof HTMLInputElement))continue;"
+                          "var type=up(e.type);if(type!=='TEXT'&&type!=='HIDDEN')continue;"
+                          "if(up(e.name)!=='USERNAME')continue;"
+                          "r.push([String(e.type),String(e.name),String(e.value)]);}"
+                          "return [String(location.href),String(document.cookie),r];})()");
+}
+
+std::optional<LoginDocument> LoginDocumentFromScript(const QVariant& result) {
+    const QVariantList parts = result.toList();
+    if (parts.size() != 3 || parts[0].typeId() != QMetaType::QString ||
+        parts[1].typeId() != QMetaType::QString)
+        return std::nullopt;
+    LoginDocument document{QUrl(parts[0].toString()), parts[1].toString(), {}};
+    for (const QVariant& entry : parts[2].toList()) {
+        const QVariantList field = entry.toList();
+        if (field.size() == 3)
+            document.accountInputs.append(
+                {field[0].toString(), field[1].toString(), field[2].toString()});
+    }
+    return document;
 }

@@ -6,6 +6,10 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <optional>
 
 // Constant alpha 0..255 for an opacity in per cent: outside 0..100 counts as 100; the exact
 // product percent × 2.55 rounded half to even (50 -> 128, 30 -> 76).
@@ -38,8 +42,9 @@ ResizeZone ResizeZoneAt(QPoint cursor, const QRect& window);
 // The three zones of a window of `size`, in its own coordinates.
 QRegion ResizeZonesRegion(QSize size);
 
-// A navigation to an address holding "wd_entergame=1" (exact case, anywhere) enters the game.
-bool IsEnterGameUrl(const QString& url);
+// A navigation to an address holding "wd_entergame=1" (exact case, anywhere) enters the game
+// when the address is a web address on one of the operator's `sites` (OperatorSites::IsOn).
+bool IsEnterGameUrl(const QUrl& url, const QList<QUrl>& sites);
 
 struct InputField {
     QString type;
@@ -50,3 +55,18 @@ struct InputField {
 // The account name of a login form: the value of the first text or hidden input named
 // username (ASCII letters in any case) whose value is not empty; empty when there is none.
 QString AccountNameFromInputs(const QList<InputField>& inputs);
+
+// What a completed login page tells: the address of the document read, its cookie text and the
+// inputs that may hold the account name.
+struct LoginDocument {
+    QUrl address;
+    QString cookie;
+    QList<InputField> accountInputs;
+};
+
+// A page script giving the LoginDocument of the page's top-level document. Of the form it
+// reads only the text and hidden inputs named username (ASCII letters in any case): no other
+// field's value, a password least of all, leaves the page.
+QString LoginDocumentScript();
+// The script's result; nothing when it is not one (the page went away meanwhile).
+std::optional<LoginDocument> LoginDocumentFromScript(const QVariant& result);

@@ -1,5 +1,6 @@
 #include "launcher/LoginPage.h"
 
+#include "common/OperatorSites.h"
 #include "common/uPublicUnit.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/StartupSteps.h"
@@ -11,32 +12,12 @@
 
 #include <utility>
 
-namespace {
-
-// Every input element of the document, in document order, as [type, name, value].
-const auto InputFieldsScript = QStringLiteral(
-    "(function(){var r=[],all=document.all;"
-    "for(var i=0;i<all.length;i++){var e=all[i];"
-    "if(e instanceof HTMLInputElement)r.push([String(e.type),String(e.name),String(e.value)]);}"
-    "return r;})()");
-
-QList<InputField> InputFieldsFromScript(const QVariant& result) {
-    QList<InputField> fields;
-    for (const QVariant& entry : result.toList()) {
-        const QVariantList parts = entry.toList();
-        if (parts.size() == 3)
-            fields.append({parts[0].toString(), parts[1].toString(), parts[2].toString()});
-    }
-    return fields;
-}
-
-} // namespace
-
 // The navigation filter and the document handler are in place before the first navigation
 // can complete, whether or not a window shows the page yet.
 TLoginPage::TLoginPage(QObject* parent)
     : web::WebPage(parent) {
     web::applyPageOptions(this, LoginBrowserOptions);
+    setOwnAddresses(OperatorSites::IsOperatorAddress);
     setNavigationFilter([this](const QUrl& url, bool) {
         if (!browserBeforeNavigate2(url))
             return true;
@@ -67,27 +48,26 @@ void TLoginPage::AfterFirstAnswer(QObject* owner, std::function<void()> step, in
 }
 
 bool TLoginPage::browserBeforeNavigate2(const QUrl& URL) {
-    const QString address = URL.toString(QUrl::FullyEncoded);
-    if (!IsEnterGameUrl(address))
+    // Elsewhere the marker means nothing: the navigation goes on like any other.
+    if (!IsEnterGameUrl(URL, OperatorSites::EnterGameSites()))
         return false;
-    SetGameUrl(address);
+    SetGameUrl(URL.toString(QUrl::FullyEncoded));
     return true;
 }
 
 void TLoginPage::browserDocumentComplete(QWebEnginePage* page) {
-    // The callbacks may outlive the page's window, so they touch only the login state. A result
-    // that is not a string or list (the page went away) changes nothing.
-    page->runJavaScript(QStringLiteral("document.cookie"), QWebEngineScript::ApplicationWorld,
-                        [](const QVariant& cookie) {
-                            if (cookie.typeId() == QMetaType::QString)
-                                SetUserCookie(cookie.toString());
-                        });
-    if (!UserName().isEmpty())
-        return;
+    // The callback may outlive the page's window, so it touches only the login state.
     page->runJavaScript(
-        InputFieldsScript, QWebEngineScript::ApplicationWorld, [](const QVariant& inputs) {
-            const QString name = AccountNameFromInputs(InputFieldsFromScript(inputs));
-            if (!name.isEmpty() && UserName().isEmpty())
+        LoginDocumentScript(), QWebEngineScript::ApplicationWorld, [](const QVariant& result) {
+            const std::optional<LoginDocument> document = LoginDocumentFromScript(result);
+            // Only the game site's own documents say who is logged in.
+            if (!document || !OperatorSites::IsOn(document->address, {OperatorSites::GameSite()}))
+                return;
+            SetUserCookie(document->cookie);
+            if (!UserName().isEmpty())
+                return;
+            const QString name = AccountNameFromInputs(document->accountInputs);
+            if (!name.isEmpty())
                 SetUserName(name);
         });
 }

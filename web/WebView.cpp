@@ -3,8 +3,10 @@
 #include "web/InstanceSlot.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -15,6 +17,16 @@
 
 namespace web {
 
+NewWindowPlace newWindowPlace(const QUrl& url, const AddressTest& isOwnAddress) {
+    const bool webAddress =
+        url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (!webAddress || url.host().isEmpty())
+        return NewWindowPlace::Refused;
+    if (isOwnAddress && isOwnAddress(url))
+        return NewWindowPlace::Program;
+    return NewWindowPlace::SystemBrowser;
+}
+
 QWebEngineProfile* sharedWebProfile() {
     // Parented to the application so it outlives every window and goes with the application.
     static QWebEngineProfile* const profile = [] {
@@ -22,6 +34,8 @@ QWebEngineProfile* sharedWebProfile() {
         auto* created =
             new QWebEngineProfile(webProfileName(instanceSlot()), QCoreApplication::instance());
         created->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        created->settings()->setUnknownUrlSchemePolicy(
+            QWebEngineSettings::DisallowUnknownUrlSchemes);
         return created;
     }();
     return profile;
@@ -31,6 +45,9 @@ WebPage::WebPage(QObject* parent)
     : QWebEnginePage(sharedWebProfile(), parent) {
     // A page opens windows when the player asks for one (a click), never by itself.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    // A page's link to another program (mailto:, an application's own scheme) opens nothing.
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::openNewWindow);
     connect(this, &QWebEnginePage::loadFinished, this, [this] {
         m_finishedALoad = true;
         noteFirstAnswer();
@@ -65,13 +82,29 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-QWebEnginePage* WebPage::createWindow(WebWindowType) {
-    auto* window = new BrowserWindow();
-    window->show();
-    // The player asked for it: in front of the window it came from, not lost behind it.
-    window->raise();
-    window->activateWindow();
-    return window->page();
+void WebPage::setOwnAddresses(AddressTest isOwnAddress) {
+    m_isOwnAddress = std::move(isOwnAddress);
+}
+
+void WebPage::openNewWindow(QWebEngineNewWindowRequest& request) {
+    const QUrl url = request.requestedUrl();
+    switch (newWindowPlace(url, m_isOwnAddress)) {
+    case NewWindowPlace::Program: {
+        auto* window = new BrowserWindow();
+        window->page()->setOwnAddresses(m_isOwnAddress);
+        window->show();
+        // The player asked for it: in front of the window it came from, not lost behind it.
+        window->raise();
+        window->activateWindow();
+        request.openIn(window->page());
+        break;
+    }
+    case NewWindowPlace::SystemBrowser:
+        QDesktopServices::openUrl(url);
+        break;
+    case NewWindowPlace::Refused:
+        break;
+    }
 }
 
 void WebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {

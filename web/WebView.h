@@ -5,16 +5,33 @@
 
 #include <functional>
 
+class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 
 namespace web {
+
+// Whether an address belongs to the program's own sites.
+using AddressTest = std::function<bool(const QUrl& url)>;
+
+// Where a window that a page asks for goes.
+enum class NewWindowPlace {
+    Program,       // a browser window of the program, on the shared profile
+    SystemBrowser, // the player's own web browser
+    Refused,       // nowhere
+};
+
+// Only web addresses open at all: those of the program's own sites in the program, any other in
+// the player's browser. No other scheme is handed to the system from a page.
+NewWindowPlace newWindowPlace(const QUrl& url, const AddressTest& isOwnAddress);
 
 // The one persistent profile every browser of the program shares, so cookies flow from the
 // login page to the game and survive restarts. Created on first use, on the UI thread.
 QWebEngineProfile* sharedWebProfile();
 
 // A page on the shared profile that lets its owner veto navigations and mute script dialogs.
+// The windows it asks for open as newWindowPlace() says; a page hands no address of an unknown
+// scheme to the system.
 class WebPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -24,6 +41,9 @@ public:
     explicit WebPage(QObject* parent = nullptr);
 
     void setNavigationFilter(NavigationFilter filter);
+    // The addresses whose windows open in the program; without a test, none does. The windows'
+    // pages keep the same test.
+    void setOwnAddresses(AddressTest isOwnAddress);
     void setJavaScriptDialogsSuppressed(bool suppressed);
     // A load of this page has ended (with any result). Before its first load has even started,
     // isLoading() is false too.
@@ -38,8 +58,6 @@ signals:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    // A page's own new windows (target=_blank, window.open) open in a BrowserWindow.
-    QWebEnginePage* createWindow(WebWindowType type) override;
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
@@ -47,8 +65,11 @@ protected:
 
 private:
     void noteFirstAnswer();
+    // A page's own new windows (target=_blank, window.open).
+    void openNewWindow(QWebEngineNewWindowRequest& request);
 
     NavigationFilter m_navigationFilter;
+    AddressTest m_isOwnAddress;
     bool m_dialogsSuppressed = false;
     bool m_finishedALoad = false;
     bool m_hasFirstAnswer = false;

@@ -202,7 +202,8 @@ void tst_FormLogin::accountNameComesFromTheFirstMatchingInput() {
                        "<input type='checkbox' name='username' value='on'>"
                        "<input type='hidden' name='USERNAME' value='bob'>"
                        "<input type='text' name='username' value='later'>"
-                       "</form></body></html>"));
+                       "</form></body></html>"),
+        LoginPageUrl());
     QTRY_COMPARE(UserName(), QStringLiteral("bob"));
 }
 

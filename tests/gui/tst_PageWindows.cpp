@@ -1,6 +1,8 @@
 #include "common/uPublicUnit.h"
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
+#include "tests/support/EventCounter.h"
+#include "tests/support/FakeBrowser.h"
 #include "tests/support/PageScript.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestHome.h"
@@ -49,6 +51,8 @@ private slots:
     void pageOpensLoggedInWindow_data();
     void pageOpensLoggedInWindow();
     void openedWindowOpensFurtherWindows();
+    void otherAddressesLeaveTheProgram_data();
+    void otherAddressesLeaveTheProgram();
     void ctrlNOpensNothing();
     void cleanupTestCase();
 
@@ -56,12 +60,20 @@ private:
     // The last request for exactly `target` (path and query), if any.
     SimRequest LastRequest(const QString& target) const;
 
+    // Puts a link to `href` (in a new window when `newWindow`) with `id` into the game page,
+    // `top` pixels down.
+    bool AddLink(const QString& id, const QString& href, bool newWindow, int top);
+
     TestHome m_home;
     Simulator m_simulator;
+    FakeBrowser m_browser;
+    int m_rows = 0;
 };
 
 void tst_PageWindows::initTestCase() {
+    QVERIFY(m_browser.isValid());
     QVERIFY2(m_simulator.start(), qPrintable(m_simulator.errorString()));
+    m_simulator.pointHostsHere();
     // The login page sets the session cookie in the shared profile, as a player's login does.
     {
         QWebEngineView login;
@@ -170,6 +182,71 @@ void tst_PageWindows::openedWindowOpensFurtherWindows() {
     QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 10000);
     first->close();
     QTRY_VERIFY(first.isNull());
+}
+
+bool tst_PageWindows::AddLink(const QString& id, const QString& href, bool newWindow, int top) {
+    // Made once, however often a loaded machine makes the question be asked again.
+    const QString script =
+        QStringLiteral("(function(){var a=document.getElementById('%1');if(!a){"
+                       "a=document.createElement('a');a.id='%1';a.href='%2';"
+                       "if(%3)a.target='_blank';a.textContent=a.id;"
+                       "a.style='position:fixed;left:200px;top:%4px;font-size:28px;"
+                       "background:#fff';document.body.appendChild(a);}return a.id;})()")
+            .arg(id, href, newWindow ? QStringLiteral("true") : QStringLiteral("false"),
+                 QString::number(top));
+    return ScriptTextOnceItIs(FormMain->NewFrame->embeddedwb, script, id) == id;
+}
+
+void tst_PageWindows::otherAddressesLeaveTheProgram_data() {
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("newWindow");
+    QTest::addColumn<bool>("toBrowser");
+    const QString otherHost = QStringLiteral("http://localhost:%1").arg(m_simulator.port());
+    QTest::newRow("another host's page in a new window")
+        << otherHost + QStringLiteral("/service.html") << true << true;
+    QTest::newRow("another port's page in a new window")
+        << QStringLiteral("http://127.0.0.1:%1/").arg(m_simulator.port() + 1) << true << true;
+    QTest::newRow("data address in a new window")
+        << QStringLiteral("data:text/html,quell") << true << false;
+    QTest::newRow("another program's scheme in a new window")
+        << QStringLiteral("quell-test:hello") << true << false;
+    QTest::newRow("another program's scheme in the page")
+        << QStringLiteral("quell-test:hello") << false << false;
+    QTest::newRow("mail link in the page")
+        << QStringLiteral("mailto:support@example.com") << false << false;
+}
+
+// A page's window for an address off the operator's hosts opens in the player's own browser;
+// one of another scheme opens nowhere, and no scheme is handed to the system.
+void tst_PageWindows::otherAddressesLeaveTheProgram() {
+    QFETCH(QString, href);
+    QFETCH(bool, newWindow);
+    QFETCH(bool, toBrowser);
+    const QStringList before = m_browser.opened();
+    const QString control =
+        QStringLiteral("http://localhost:%1/?control=%2").arg(m_simulator.port()).arg(++m_rows);
+    QVERIFY(AddLink(QStringLiteral("probe"), href, newWindow, 120));
+    QVERIFY(AddLink(QStringLiteral("control"), control, true, 200));
+
+    QVERIFY(ClickElement(FormMain->NewFrame->embeddedwb, QStringLiteral("probe")));
+    // The control link's window comes after anything the probe's click opened.
+    QVERIFY(ClickElement(FormMain->NewFrame->embeddedwb, QStringLiteral("control")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_browser.opened().contains(control), 20000);
+    QVERIFY(WaitForPostedEvents());
+
+    QStringList expected = before;
+    if (toBrowser)
+        expected << href;
+    expected << control;
+    QCOMPARE(m_browser.opened(), expected);
+    QCOMPARE(BrowserWindows().size(), 0);
+    // The game page stays where it was.
+    QVERIFY(FormMain->NewFrame->embeddedwb->url().path().startsWith(QStringLiteral("/game/")));
+    const QString removed = QStringLiteral("['probe','control'].forEach(function(id){"
+                                           "var a=document.getElementById(id);if(a)a.remove();});"
+                                           "'removed'");
+    QCOMPARE(ScriptTextOnceItIs(FormMain->NewFrame->embeddedwb, removed, QStringLiteral("removed")),
+             QStringLiteral("removed"));
 }
 
 void tst_PageWindows::ctrlNOpensNothing() {

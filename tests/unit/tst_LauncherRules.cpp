@@ -83,12 +83,23 @@ void tst_LauncherRules::enterGame_data() {
     QTest::newRow("other value") << "http://h/?wd_entergame=0" << false;
     QTest::newRow("escaped equals sign") << "http://h/?wd_entergame%3D1" << false;
     QTest::newRow("empty") << "" << false;
+    // Only the operator's own sites send the player into the game.
+    QTest::newRow("https site") << "https://s:8443/?wd_entergame=1" << true;
+    QTest::newRow("another host") << "http://ads.example.net/?wd_entergame=1" << false;
+    QTest::newRow("site in the user part") << "http://h@ads.example.net/?wd_entergame=1" << false;
+    QTest::newRow("site as the start of a longer host")
+        << "http://h.ads.example.net/?wd_entergame=1" << false;
+    QTest::newRow("data address") << "data:text/html,wd_entergame=1" << false;
+    QTest::newRow("script address") << "javascript:'http://h/?wd_entergame=1'" << false;
+    QTest::newRow("other scheme on the host") << "ftp://h/?wd_entergame=1" << false;
 }
 
 void tst_LauncherRules::enterGame() {
     QFETCH(QString, url);
     QFETCH(bool, enters);
-    QCOMPARE(IsEnterGameUrl(url), enters);
+    const QList<QUrl> sites{QUrl(QStringLiteral("http://h")),
+                            QUrl(QStringLiteral("https://s:8443"))};
+    QCOMPARE(IsEnterGameUrl(QUrl(url), sites), enters);
 }
 
 void tst_LauncherRules::accountName_data() {
