@@ -126,7 +126,7 @@ QUrl VersionFileUrl(const QString& downloadHost) {
 }
 
 QUrl UpdateExecutableUrl(const QString& downloadHost) {
-    return QUrl::fromEncoded("http://" + downloadHost.toUtf8() + UpdateExecutablePath,
+    return QUrl::fromEncoded(QByteArray("http://" + downloadHost.toUtf8() + UpdateExecutablePath),
                              QUrl::StrictMode);
 }
 
