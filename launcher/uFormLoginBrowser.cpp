@@ -21,7 +21,8 @@ namespace {
 const platform::BrowserOptions LoginBrowserOptions{/*scrollBars=*/false, /*textSelection=*/false};
 
 QPointer<platform::WebPage> StartedLoginPage;
-// The login page headed for the game before a login window existed.
+// The login page headed for the game before a login window existed. Navigations that come after
+// its window has closed for the game set nothing: a later login window must not enter by itself.
 bool EnterGamePending = false;
 
 // Every input element of the document, in document order, as [type, name, value].
@@ -106,7 +107,7 @@ bool TFormLogin::browserBeforeNavigate2(const QUrl& URL) {
 void TFormLogin::EnterGameFromLoginPage() {
     if (FormLogin)
         FormLogin->EnterGame();
-    else
+    else if (StartedLoginPage)
         EnterGamePending = true;
 }
 
