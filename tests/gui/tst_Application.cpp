@@ -26,7 +26,7 @@ class Guard {
 public:
     Guard() {
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [] { QCoreApplication::exit(1); });
         m_timer.start(10000);
     }
 

@@ -152,10 +152,10 @@ void tst_HttpClient::slowSinkHoldsTheDownloadBack() {
     sink.slowWrites = 3;
     sink.pauseMs = 300;
     platform::HttpRequest request;
-    request.url = QUrl::fromEncoded(
+    request.url = QUrl::fromEncoded(QByteArray(
         simulator.baseUrl().toUtf8() +
         "/Quell/vyrn/"
-        "Quell%e3%80%8aArdenfall%e3%80%8b%e5%bf%ab%e9%80%9f%e7%99%bb%e9%99%86%e5%99%a8.exe");
+        "Quell%e3%80%8aArdenfall%e3%80%8b%e5%bf%ab%e9%80%9f%e7%99%bb%e9%99%86%e5%99%a8.exe"));
     request.sink = &sink;
     const platform::HttpResponse response = platform::httpGet(request);
     QVERIFY2(response.ok, qPrintable(response.error));

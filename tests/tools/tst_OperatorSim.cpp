@@ -212,7 +212,7 @@ void tst_OperatorSim::answers() {
 
     Simulator sim;
     QVERIFY2(sim.start(withFiles(arguments)), qPrintable(sim.errorString()));
-    const Answer answer = fetch(QUrl::fromEncoded(sim.baseUrl().toLatin1() + target));
+    const Answer answer = fetch(QUrl::fromEncoded(QByteArray(sim.baseUrl().toLatin1() + target)));
     QCOMPARE(answer.status, status);
     for (const QByteArray& text : contains)
         QVERIFY2(answer.body.contains(text), text.constData());
@@ -241,7 +241,8 @@ void tst_OperatorSim::servesUpdateFileExactly() {
     QCOMPARE(sim.requests().first().target, QString::fromLatin1(updatePath));
 
     // Clients that normalise escapes to capitals reach the same file.
-    const Answer answer = fetch(QUrl::fromEncoded(sim.baseUrl().toLatin1() + updatePath));
+    const Answer answer =
+        fetch(QUrl::fromEncoded(QByteArray(sim.baseUrl().toLatin1() + updatePath)));
     QCOMPARE(answer.status, 200);
     QVERIFY(answer.body == content);
 }
@@ -295,8 +296,8 @@ void tst_OperatorSim::faults() {
     Simulator sim;
     QVERIFY2(sim.start(arguments), qPrintable(sim.errorString()));
     // A route that answers gets all the time it needs; one that does not is given up on soon.
-    const Answer answer =
-        fetch(QUrl::fromEncoded(sim.baseUrl().toLatin1() + target), status == 0 ? 800 : 20000);
+    const Answer answer = fetch(QUrl::fromEncoded(QByteArray(sim.baseUrl().toLatin1() + target)),
+                                status == 0 ? 800 : 20000);
     QCOMPARE(answer.status, status);
     if (status == 0)
         QVERIFY(answer.error != QNetworkReply::NoError);
@@ -353,9 +354,10 @@ void tst_OperatorSim::requestLogRecordsWhatWasSent() {
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     const QByteArray target = "/api/user.php?action=gmUrl&userName=a%20b&gameId=147&serverId=S12";
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    const Answer answer = fetch(QUrl::fromEncoded(sim.baseUrl().toLatin1() + target), 5000,
-                                {{"Cookie", "quell_sid=1; quell_user=a"},
-                                 {"Referer", sim.baseUrl().toLatin1() + "/api/user.php"}});
+    const Answer answer =
+        fetch(QUrl::fromEncoded(QByteArray(sim.baseUrl().toLatin1() + target)), 5000,
+              {{"Cookie", "quell_sid=1; quell_user=a"},
+               {"Referer", sim.baseUrl().toLatin1() + "/api/user.php"}});
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
     QCOMPARE(answer.status, 200);
     QVERIFY(fetch(sim.url(QStringLiteral("/gameQuell/"))).status == 200);
