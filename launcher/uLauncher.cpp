@@ -116,7 +116,8 @@ void TLauncher::CreateLoginWindow(TFormBack* background) {
             &TLauncher::MinimizeBackground);
     connect(FormLogin, &TFormLogin::ReleasePopupManagerRequested, this,
             &TLauncher::ReleasePopupManager);
-    StartStartupSequence();
+    if (!std::exchange(FStartupStarted, true))
+        StartStartupSequence();
     background->ShowLoginWindow(FormLogin);
 }
 
@@ -149,12 +150,28 @@ void TLauncher::OpenGameWindow() {
         FormMain = new TFormMain();
         connect(FormMain, &TFormMain::ReleasePopupManagerRequested, this,
                 &TLauncher::ReleasePopupManager);
+        connect(FormMain, &TFormMain::LoggedOut, this, &TLauncher::ReturnToLogin);
     }
     FormMain->show();
     if (FormLogin)
         FormLogin->CloseForGame();
     if (FormBack)
         FormBack->hide();
+}
+
+void TLauncher::ReturnToLogin() {
+    // Nothing of the old login is sent with an announcement request meanwhile.
+    SetUserName({});
+    SetServerId({});
+    SetUserCookie({});
+    // Shown first, so the application never lacks a window; its show brings the login window.
+    if (FormBack)
+        FormBack->show();
+    if (TFormMain* const game = FormMain) {
+        FormMain = nullptr;
+        game->hide();
+        game->deleteLater();
+    }
 }
 
 void TLauncher::MinimizeBackground() {

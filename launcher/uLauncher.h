@@ -36,8 +36,12 @@ private:
     void CreateLoginWindow(TFormBack* background);
     void StartStartupSequence();
     void OpenGameWindow();
+    // The player logged out in the game: the game window goes and the login window comes back.
+    void ReturnToLogin();
     void MinimizeBackground();
 
     QPointer<TPopupManager> FPopupManager;
     QPointer<TStartupSequence> FStartupSequence;
+    // The start-up work runs once, however often the login window comes.
+    bool FStartupStarted = false;
 };
