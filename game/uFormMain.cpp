@@ -319,7 +319,7 @@ void TFormMain::mitemLogOutClick() {
     QMessageBox box(QMessageBox::Question, QStringLiteral("退出登录"),
                     QStringLiteral("确定要退出登录吗？"), QMessageBox::Ok | QMessageBox::Cancel,
                     this);
-    box.setDefaultButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
     if (box.exec() != QMessageBox::Ok)
         return;
     QWebEnginePage* const page = NewFrame->embeddedwb->page();

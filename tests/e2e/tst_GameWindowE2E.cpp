@@ -1,4 +1,5 @@
 // Desktops: dual
+#include "platform/Desktop.h"
 #include "tests/support/LauncherProcess.h"
 #include "tests/support/LauncherSite.h"
 #include "tests/support/MessageBoxes.h"
@@ -155,8 +156,10 @@ bool CloseGame(LauncherProcess& launcher, const QString& window) {
 }
 
 QStringList GameSite() {
+    // No announcement comes up over the game window meanwhile.
     return NoUpdate + QStringList{QStringLiteral("--auto-enter-ms"), QStringLiteral("300"),
-                                  QStringLiteral("--heartbeat")};
+                                  QStringLiteral("--heartbeat"), QStringLiteral("--route-status"),
+                                  QStringLiteral("/api/=404")};
 }
 
 } // namespace
@@ -174,7 +177,8 @@ void tst_GameWindowE2E::fullScreenZoomAndDownloadsRemembered() {
     const Simulator& sim = site.sim;
     QVERIFY2(site.start(GameSite()), qPrintable(sim.errorString()));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    // As the window manager gives it, also where Qt does not read it (two monitors).
+    const QRect work = platform::primaryWorkArea();
 
     LauncherProcess launcher;
     QString window;
@@ -256,6 +260,7 @@ void tst_GameWindowE2E::restoredPlaceComesBack() {
         QSKIP("needs a second monitor (the dual desktop)");
     QScreen* const primary = QGuiApplication::primaryScreen();
     QScreen* const second = screens[0] == primary ? screens[1] : screens[0];
+    const QRect primaryWork = platform::primaryWorkArea();
     LauncherSite site;
     const Simulator& sim = site.sim;
     QVERIFY2(site.start(GameSite()), qPrintable(sim.errorString()));
@@ -287,7 +292,7 @@ void tst_GameWindowE2E::restoredPlaceComesBack() {
     QVERIFY(xrandr.waitForFinished(10000) && xrandr.exitCode() == 0);
     LauncherProcess third;
     QVERIFY(EnterGame(third, sim, window));
-    QTRY_COMPARE_WITH_TIMEOUT(WindowGeometry(window), primary->availableGeometry(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowGeometry(window), primaryWork, 20000);
     QVERIFY(CloseGame(third, window));
 }
 
@@ -303,14 +308,27 @@ void tst_GameWindowE2E::logOutForgetsTheLogin() {
         sim.requests(QStringLiteral("/game/enter")).last().header("Cookie").contains("quell_sid"));
     const int logins = sim.requests(QStringLiteral("/gameQuell/")).size();
 
-    // Settings menu, its last item, then the confirmation.
-    const int width = WindowGeometry(window).width();
-    QVERIFY(Click(window, QPoint(width - 141 + 17, 13)));
-    QVERIFY(RunXdotool({QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("key"),
-                        QStringLiteral("Up"), QStringLiteral("Return")}));
+    // The settings menu opens under its button; its last item, then OK in the confirmation.
+    const QRect game = WindowGeometry(window);
+    QVERIFY(Click(window, QPoint(game.width() - 141 + 17, 13)));
+    const QPoint menuCorner = game.topLeft() + QPoint(game.width() - 141, 25);
+    QRect menu;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString& shown : VisibleWindows(launcher.pid())) {
+                menu = WindowGeometry(shown);
+                if (menu.topLeft() == menuCorner)
+                    return true;
+            }
+            return false;
+        }(),
+        20000);
+    QVERIFY(RunXdotool(PointerTo(QPoint(menu.left() + 20, menu.bottom() - 10)) +
+                       QStringList{QStringLiteral("sleep"), QStringLiteral("0.3"),
+                                   QStringLiteral("click"), QStringLiteral("1")}));
     const QString question = WaitForDialog(launcher.pid(), LogOutQuestion, 20000);
     QVERIFY(!question.isEmpty());
-    QVERIFY(AnswerQuestion(question, true));
+    QVERIFY(PressDefaultButton(question));
 
     // The login page comes again and is asked for without the old login.
     QTRY_VERIFY_WITH_TIMEOUT(sim.requests(QStringLiteral("/gameQuell/")).size() > logins, 30000);
