@@ -1,5 +1,6 @@
 #include "common/Application.h"
 #include "common/uPublicUnit.h"
+#include "game/GameSettings.h"
 #include "game/GameWindowRules.h"
 #include "game/TitleButton.h"
 #include "game/uFormMain.h"
@@ -77,6 +78,7 @@ private slots:
     void typedKeysReachPageField();
     void routedKeysGoToPage();
     void zoomKeysReachThePageFirst();
+    void muteIsRemembered();
     void minimiseButton();
     void pageScriptDialogsShow();
     void closeCancelledKeepsRunning();
@@ -448,6 +450,17 @@ void TestFormMain::zoomKeysReachThePageFirst() {
     QTRY_COMPARE(FormMain->ZoomPercent(), 90);
     QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
     QTRY_COMPARE(FormMain->ZoomPercent(), 100);
+}
+
+void TestFormMain::muteIsRemembered() {
+    QWebEnginePage* page = FormMain->NewFrame->embeddedwb->page();
+    const QString settings = GameSettingsFileName();
+    for (const bool muted : {true, false}) {
+        FormMain->mitemMute->trigger();
+        QCOMPARE(FormMain->mitemMute->isChecked(), muted);
+        QCOMPARE(page->isAudioMuted(), muted);
+        QTRY_COMPARE(LoadGameSettings(settings).Muted, muted);
+    }
 }
 
 void TestFormMain::minimiseButton() {
