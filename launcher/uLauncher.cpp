@@ -169,7 +169,8 @@ void TLauncher::CreateLoginWindow(TFormBack* background) {
     connect(FormLogin, &TFormLogin::EndRequested, this, &TLauncher::EndProgram);
     if (std::exchange(FEnterGamePending, false))
         QMetaObject::invokeMethod(FormLogin, &TFormLogin::EnterGame, Qt::QueuedConnection);
-    StartStartupSequence();
+    if (!std::exchange(FStartupStarted, true))
+        StartStartupSequence();
     background->ShowLoginWindow(FormLogin);
 }
 
@@ -200,12 +201,28 @@ void TLauncher::OpenGameWindow() {
     if (!FormMain) {
         FormMain = new TFormMain();
         connect(FormMain, &TFormMain::EndRequested, this, &TLauncher::EndProgram);
+        connect(FormMain, &TFormMain::LoggedOut, this, &TLauncher::ReturnToLogin);
     }
     FormMain->show();
     if (FormLogin)
         FormLogin->CloseForGame();
     if (FormBack)
         FormBack->hide();
+}
+
+void TLauncher::ReturnToLogin() {
+    // Nothing of the old login is sent with an announcement request meanwhile.
+    SetUserName({});
+    SetServerId({});
+    SetUserCookie({});
+    // Shown first, so the application never lacks a window; its show brings the login window.
+    if (FormBack)
+        FormBack->show();
+    if (TFormMain* const game = FormMain) {
+        FormMain = nullptr;
+        game->hide();
+        game->deleteLater();
+    }
 }
 
 void TLauncher::MinimizeBackground() {

@@ -45,6 +45,8 @@ private:
     void CreateLoginWindow(TFormBack* background);
     void StartStartupSequence();
     void OpenGameWindow();
+    // The player logged out in the game: the game window goes and the login window comes back.
+    void ReturnToLogin();
     void MinimizeBackground();
 
     QPointer<TPopupManager> FPopupManager;
@@ -53,4 +55,6 @@ private:
     QPointer<TLoginPage> FStartedLoginPage;
     // That page headed for the game before its window existed.
     bool FEnterGamePending = false;
+    // The start-up work runs once, however often the login window comes.
+    bool FStartupStarted = false;
 };

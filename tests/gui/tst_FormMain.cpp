@@ -1,6 +1,7 @@
 #include "common/Application.h"
 #include "common/ClickArea.h"
 #include "common/uPublicUnit.h"
+#include "game/GameSettings.h"
 #include "game/GameWindowRules.h"
 #include "game/uFormMain.h"
 #include "game/uFrameWeb.h"
@@ -77,6 +78,8 @@ private slots:
     void typedKeysReachPageField_data();
     void typedKeysReachPageField();
     void routedKeysGoToPage();
+    void zoomKeysReachThePageFirst();
+    void muteIsRemembered();
     void minimiseButton();
     void pageScriptDialogsShow();
     void closeCancelledKeepsRunning();
@@ -201,6 +204,18 @@ void tst_FormMain::settingsMenu() {
     QCOMPARE(actions[1]->text(), QStringLiteral("清理缓存"));
     QCOMPARE(actions[2]->text(), QStringLiteral("test"));
     QVERIFY(actions[0]->isVisible() && actions[1]->isVisible() && !actions[2]->isVisible());
+void tst_FormMain::settingsMenu() {
+    QStringList shown;
+    for (const QAction* action : FormMain->popmenuSetting->actions()) {
+        if (action->isVisible())
+            shown << action->text();
+    }
+    QCOMPARE(shown, (QStringList{QStringLiteral("刷新"), QStringLiteral("清理缓存"),
+                                 QStringLiteral("全屏 (F11)"), QStringLiteral("放大"),
+                                 QStringLiteral("缩小"), QStringLiteral("实际大小"),
+                                 QStringLiteral("静音"), QStringLiteral("退出登录")}));
+    QCOMPARE(FormMain->test1->text(), QStringLiteral("test"));
+    QVERIFY(!FormMain->test1->isVisible());
 
     // Under the settings button, restored and maximised alike.
     for (bool maximised : {false, true}) {
@@ -408,6 +423,52 @@ void tst_FormMain::routedKeysGoToPage() {
     view->stop();
     QTRY_VERIFY(!FormMain->NewFrame->Busy());
     qDeleteAll(FormMain->findChildren<QShortcut*>());
+}
+
+void tst_FormMain::minimiseButton() {
+void tst_FormMain::zoomKeysReachThePageFirst() {
+    QWidget* renderWidget = FocusPageField();
+    QVERIFY(renderWidget);
+    QVERIFY(QTest::qWaitForWindowActive(FormMain));
+    QWebEngineView* view = FormMain->NewFrame->embeddedwb;
+    QWindow* window = FormMain->windowHandle();
+    const auto page = [&](const QString& script) {
+        return EvaluateScript(view, script).toString();
+    };
+    QCOMPARE(FormMain->ZoomPercent(), 100);
+
+    // A page that leaves Ctrl+= alone: it sees the key, then the window zooms.
+    QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+    QTRY_COMPARE(FormMain->ZoomPercent(), 110);
+    QCOMPARE(page(QStringLiteral("keys.join(',')")), QStringLiteral("C+="));
+    QTRY_VERIFY(qAbs(view->zoomFactor() - 1.1) < 0.001);
+
+    // A page that takes Ctrl+= itself keeps it; Ctrl+-, which it leaves, still zooms out after.
+    page(QStringLiteral("keys=[];addEventListener('keydown',function(e){"
+                        "if(e.ctrlKey&&e.key==='=')e.preventDefault();},true)"));
+    QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier);
+    QTRY_COMPARE(page(QStringLiteral("keys.join(',')")), QStringLiteral("C+=,C+-"));
+    QTRY_COMPARE(FormMain->ZoomPercent(), 100);
+    QTRY_VERIFY(qAbs(view->zoomFactor() - 1.0) < 0.001);
+
+    // Outside the page the keys act at once.
+    FormMain->Panel1->setFocus();
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier);
+    QTRY_COMPARE(FormMain->ZoomPercent(), 90);
+    QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
+    QTRY_COMPARE(FormMain->ZoomPercent(), 100);
+}
+
+void tst_FormMain::muteIsRemembered() {
+    QWebEnginePage* page = FormMain->NewFrame->embeddedwb->page();
+    const QString settings = GameSettingsFileName();
+    for (const bool muted : {true, false}) {
+        FormMain->mitemMute->trigger();
+        QCOMPARE(FormMain->mitemMute->isChecked(), muted);
+        QCOMPARE(page->isAudioMuted(), muted);
+        QTRY_COMPARE(LoadGameSettings(settings).Muted, muted);
+    }
 }
 
 void tst_FormMain::minimiseButton() {

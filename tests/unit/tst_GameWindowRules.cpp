@@ -16,6 +16,14 @@ private slots:
     void routingNeedsFocusAndIdlePage();
     void gameTitle_data();
     void gameTitle();
+    void zoomSteps_data();
+    void zoomSteps();
+    void zoomKeys_data();
+    void zoomKeys();
+    void openingPlace_data();
+    void openingPlace();
+    void freeFileName_data();
+    void freeFileName();
 };
 
 void tst_GameWindowRules::restoredLeft_data() {
@@ -155,6 +163,141 @@ void tst_GameWindowRules::gameTitle() {
     QFETCH(QString, title);
     QFETCH(QString, shown);
     QCOMPARE(GameTitle(title), shown);
+}
+
+void tst_GameWindowRules::zoomSteps_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("in");
+    QTest::addColumn<int>("out");
+    QTest::newRow("100") << 100 << 110 << 90;
+    QTest::newRow("67: the lowest stays") << 67 << 75 << 67;
+    QTest::newRow("200: the highest stays") << 200 << 200 << 175;
+    QTest::newRow("125") << 125 << 150 << 110;
+    QTest::newRow("between steps: the next one either way") << 95 << 100 << 90;
+    QTest::newRow("below the lowest") << 50 << 67 << 67;
+    QTest::newRow("above the highest") << 300 << 200 << 200;
+}
+
+void tst_GameWindowRules::zoomSteps() {
+    QFETCH(int, from);
+    QFETCH(int, in);
+    QFETCH(int, out);
+    QCOMPARE(ZoomedIn(from), in);
+    QCOMPARE(ZoomedOut(from), out);
+}
+
+void tst_GameWindowRules::zoomKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<TZoomKey>("zoom");
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << TZoomKey::In;
+    QTest::newRow("Ctrl+Shift+= (+)")
+        << int(Qt::Key_Plus) << (ctrl | Qt::ShiftModifier) << TZoomKey::In;
+    QTest::newRow("Ctrl and the number pad's +")
+        << int(Qt::Key_Plus) << (ctrl | Qt::KeypadModifier) << TZoomKey::In;
+    QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << ctrl << TZoomKey::Out;
+    QTest::newRow("Ctrl and the number pad's -")
+        << int(Qt::Key_Minus) << (ctrl | Qt::KeypadModifier) << TZoomKey::Out;
+    QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << TZoomKey::Reset;
+    QTest::newRow("Ctrl and the number pad's 0")
+        << int(Qt::Key_0) << (ctrl | Qt::KeypadModifier) << TZoomKey::Reset;
+    QTest::newRow("= alone") << int(Qt::Key_Equal) << Qt::KeyboardModifiers() << TZoomKey::None;
+    QTest::newRow("Ctrl+Alt+=") << int(Qt::Key_Equal) << (ctrl | Qt::AltModifier) << TZoomKey::None;
+    QTest::newRow("Ctrl+9") << int(Qt::Key_9) << ctrl << TZoomKey::None;
+}
+
+void tst_GameWindowRules::zoomKeys() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(TZoomKey, zoom);
+    QCOMPARE(ZoomKeyOf(key, modifiers), zoom);
+}
+
+void tst_GameWindowRules::openingPlace_data() {
+    QTest::addColumn<TWindowShow>("show");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("secondMonitor");
+    QTest::addColumn<TWindowShow>("opensAs");
+    QTest::addColumn<QRect>("opensAt");
+    const QRect primaryWork(0, 0, 1920, 1040);
+    const QRect second(1920, 0, 1280, 1024);
+    const auto restored = TWindowShow::Restored;
+    const auto maximized = TWindowShow::Maximized;
+    const auto full = TWindowShow::FullScreen;
+    QTest::newRow("first start: maximised on the primary")
+        << maximized << QRect() << true << maximized << primaryWork;
+    QTest::newRow("restored on the primary")
+        << restored << QRect(100, 50, 1026, 717) << true << restored << QRect(100, 50, 1026, 717);
+    QTest::newRow("restored on the second monitor")
+        << restored << QRect(2000, 100, 1026, 717) << true << restored
+        << QRect(2000, 100, 1026, 717);
+    QTest::newRow("restored on a second monitor that is gone")
+        << restored << QRect(2000, 100, 1026, 717) << false << maximized << primaryWork;
+    QTest::newRow("restored larger than its monitor now")
+        << restored << QRect(1920, 0, 1300, 1024) << true << maximized << primaryWork;
+    QTest::newRow("restored with its title bar above the screen")
+        << restored << QRect(100, -40, 1026, 717) << true << maximized << primaryWork;
+    QTest::newRow("restored partly past the right edge: as left")
+        << restored << QRect(1200, 50, 1026, 717) << false << restored
+        << QRect(1200, 50, 1026, 717);
+    QTest::newRow("maximised on the second monitor")
+        << maximized << second << true << maximized << second;
+    QTest::newRow("maximised on a second monitor that is gone")
+        << maximized << second << false << maximized << primaryWork;
+    QTest::newRow("full screen on the primary")
+        << full << QRect(0, 0, 1920, 1080) << true << full << QRect(0, 0, 1920, 1080);
+    QTest::newRow("full screen on the second monitor") << full << second << true << full << second;
+}
+
+void tst_GameWindowRules::openingPlace() {
+    QFETCH(TWindowShow, show);
+    QFETCH(QRect, place);
+    QFETCH(bool, secondMonitor);
+    QFETCH(TWindowShow, opensAs);
+    QFETCH(QRect, opensAt);
+    QList<TScreenArea> screens{{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
+    if (secondMonitor)
+        screens.append({QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)});
+    TGameSettings settings;
+    settings.Show = show;
+    settings.Place = place;
+    const TOpening opening = OpeningPlace(settings, screens);
+    QCOMPARE(opening.show, opensAs);
+    QCOMPARE(opening.geometry, opensAt);
+}
+
+void tst_GameWindowRules::freeFileName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("free");
+    QTest::newRow("free") << QStringLiteral("receipt.txt") << QStringList()
+                          << QStringLiteral("receipt.txt");
+    QTest::newRow("taken") << QStringLiteral("receipt.txt")
+                           << QStringList{QStringLiteral("receipt.txt")}
+                           << QStringLiteral("receipt (1).txt");
+    QTest::newRow("taken twice") << QStringLiteral("receipt.txt")
+                                 << QStringList{QStringLiteral("receipt.txt"),
+                                                QStringLiteral("receipt (1).txt")}
+                                 << QStringLiteral("receipt (2).txt");
+    QTest::newRow("two dots: the last one's extension")
+        << QStringLiteral("save.tar.gz") << QStringList{QStringLiteral("save.tar.gz")}
+        << QStringLiteral("save.tar (1).gz");
+    QTest::newRow("no extension") << QStringLiteral("notes") << QStringList{QStringLiteral("notes")}
+                                  << QStringLiteral("notes (1)");
+    QTest::newRow("a leading dot is no extension")
+        << QStringLiteral(".profile") << QStringList{QStringLiteral(".profile")}
+        << QStringLiteral(".profile (1)");
+}
+
+void tst_GameWindowRules::freeFileName() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, free);
+    QCOMPARE(
+        FreeFileName(name, [&](const QString& candidate) { return taken.contains(candidate); }),
+        free);
+    QCOMPARE(FreeFileName(name, [](const QString&) { return true; }), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_GameWindowRules)

@@ -83,6 +83,8 @@ HttpReply OperatorSite::route(const HttpRequest& request) const {
         return announcements(request);
     if (path.startsWith(QLatin1String("/notice/")))
         return notice(path);
+    if (path == QLatin1String("/files/receipt.txt"))
+        return receipt();
     if (path == QLatin1String("/beat"))
         return HttpReply::content(200, "text/plain; charset=utf-8", {});
     return errorReply(404);
@@ -145,6 +147,12 @@ HttpReply OperatorSite::announcements(const HttpRequest& request) const {
     }
     return HttpReply::content(200, "text/xml; charset=utf-8",
                               pages::feed(feedTemplate, m_base, QDateTime::currentDateTime()));
+}
+
+HttpReply OperatorSite::receipt() const {
+    HttpReply reply = HttpReply::content(200, "text/plain; charset=utf-8", pages::receipt());
+    reply.headers.emplaceBack("Content-Disposition", "attachment; filename=\"receipt.txt\"");
+    return reply;
 }
 
 HttpReply OperatorSite::notice(const QString& path) const {

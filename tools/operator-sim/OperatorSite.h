@@ -21,6 +21,7 @@ private:
     HttpReply updateExecutable() const;
     HttpReply announcements(const HttpRequest& request) const;
     HttpReply notice(const QString& path) const;
+    HttpReply receipt() const;
     HttpReply appIni() const;
 
     SimConfig m_config;

@@ -114,6 +114,10 @@ QByteArray notice(int id) {
     return render(QStringLiteral("notice.html"), {{QStringLiteral("id"), QString::number(id)}});
 }
 
+QByteArray receipt() {
+    return "Ardenfall receipt 147: 600 crystals\n";
+}
+
 QByteArray error(int status) {
     return render(QStringLiteral("error.html"),
                   {{QStringLiteral("status"), QString::number(status)},

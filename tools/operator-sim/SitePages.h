@@ -33,6 +33,8 @@ QStringList gamePageNames();
 QByteArray game(const GamePage& page);
 QByteArray link(Link which);
 QByteArray notice(int id);
+// The file the game page's receipt link downloads.
+QByteArray receipt();
 QByteArray error(int status);
 QByteArray appIni(const QString& currentVersion);
 // A feed with {{base}} (this server's address), {{now}}, {{past}} (a day ago) and {{future}}

@@ -6,7 +6,9 @@
     setInterval(() => {
       beat++;
       fetch("/beat?n=" + beat + "&ticks=" + ticks + "&frames=" + frames + "&sent=" + Date.now() +
-            "&state=" + document.visibilityState, {cache: "no-store"});
+            "&state=" + document.visibilityState + "&w=" + innerWidth + "&h=" + innerHeight +
+            "&dpr=" + devicePixelRatio + "&fullscreen=" + (document.fullscreenElement ? 1 : 0),
+            {cache: "no-store"});
     }, 1000);
   })();
 </script>
