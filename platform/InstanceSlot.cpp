@@ -84,6 +84,7 @@ void takeInstanceSlot(std::chrono::milliseconds waitForFirst) {
     takenSlot = takeFirstFreeSlot(waitForFirst);
     // The slot's profile is this instance's alone now, and the engine has not opened it yet.
     setAsideDamagedWebProfile(webProfileName(takenSlot));
+    removeOldSetAsideProfiles(webProfileName(takenSlot));
 }
 
 int instanceSlot() {
