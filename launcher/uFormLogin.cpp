@@ -2,6 +2,7 @@
 
 #include "common/Application.h"
 #include "common/HostSettings.h"
+#include "common/SkinFont.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/PictureButton.h"
 #include "platform/Compositor.h"
@@ -88,9 +89,7 @@ TFormLogin::~TFormLogin() = default;
 void TFormLogin::CreateComponents() {
     resize(716, 486);
     setMouseTracking(true);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    setFont(SkinFont(QStringLiteral("Tahoma"), 11));
 
     const auto picture = [this](const char* name, const char* file, QRect geometry,
                                 void (TFormLogin::*handler)()) {
