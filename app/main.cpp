@@ -1,4 +1,5 @@
 #include "common/Application.h"
+#include "common/QtTranslations.h"
 #include "launcher/uFormBack.h"
 #include "launcher/uFormLogin.h"
 #include "launcher/uLauncher.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Application::Title());
+    InstallQtTranslations();
 
     if (IsUninstallMode(QApplication::arguments().mid(1))) {
         RunUninstall();
