@@ -199,6 +199,10 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     const QCommandLineOption updateFile(QStringLiteral("update-file"),
                                         QStringLiteral("File served as the update executable."),
                                         QStringLiteral("file"));
+    const QCommandLineOption serve(
+        QStringLiteral("serve"),
+        QStringLiteral("Serve the download host's paths from a release's server/ folder."),
+        QStringLiteral("folder"));
     const QCommandLineOption feedFile(QStringLiteral("feed-file"),
                                       QStringLiteral("XML served by /api/user.php?action=gmUrl."),
                                       QStringLiteral("file"));
@@ -218,7 +222,7 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
                                        QStringLiteral("Close the connection without an answer."),
                                        QStringLiteral("prefix"));
     parser.addOptions({help, port, scenario, serverId, user, noPrefill, autoEnter, gamePage,
-                       heartbeat, version, appIniBody, updateFile, feedFile, log, routeDelay,
+                       heartbeat, version, appIniBody, updateFile, serve, feedFile, log, routeDelay,
                        routeStatus, routeHang, routeDrop});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -269,6 +273,13 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     const QDir here = QDir::current();
     if (parser.isSet(updateFile))
         config.updateFile = resolvedPath(parser.value(updateFile), here);
+    if (parser.isSet(serve)) {
+        config.serveFolder = resolvedPath(parser.value(serve), here);
+        if (!QFileInfo(config.serveFolder).isDir()) {
+            error = QStringLiteral("--serve needs a folder, not %1").arg(parser.value(serve));
+            return ParseResult::Error;
+        }
+    }
     if (parser.isSet(feedFile))
         config.feedFile = resolvedPath(parser.value(feedFile), here);
     if (parser.isSet(log))
