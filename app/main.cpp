@@ -1,4 +1,5 @@
 #include "common/Application.h"
+#include "common/QtTranslations.h"
 #include "launcher/uLauncher.h"
 #include "platform/Desktop.h"
 #include "platform/ProcessEnvironment.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Application::Title());
+    InstallQtTranslations();
 
     if (IsUninstallMode(QApplication::arguments().mid(1))) {
         RunUninstall();

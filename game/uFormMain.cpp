@@ -2,6 +2,7 @@
 
 #include "common/Application.h"
 #include "common/ClickArea.h"
+#include "common/SkinFont.h"
 #include "common/SkinPicture.h"
 #include "common/uPublicUnit.h"
 #include "game/GameWindowRules.h"
@@ -93,9 +94,7 @@ TFormMain::TFormMain()
     FSaveTimer->setInterval(SaveDelayMs);
     connect(FSaveTimer, &QTimer::timeout, this, &TFormMain::SaveSettings);
     setWindowTitle(Application::Title());
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(SkinFont(QStringLiteral("Tahoma"), 11));
     CreateComponents();
     FormCreate();
 }
@@ -132,9 +131,7 @@ void TFormMain::CreateComponents() {
     imgClose = button(156, 34, &TFormMain::imgCloseClick);
 
     Label1 = new QLabel(imgTitleLeft);
-    QFont labelFont(QStringLiteral("微软雅黑"));
-    labelFont.setPixelSize(13);
-    Label1->setFont(labelFont);
+    Label1->setFont(SkinFont(QStringLiteral("微软雅黑"), 13));
     QPalette labelPalette = Label1->palette();
     labelPalette.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(labelPalette);

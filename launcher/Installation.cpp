@@ -3,6 +3,7 @@
 #include "common/Application.h"
 #include "common/uPublicUnit.h"
 #include "platform/Folders.h"
+#include "platform/PackageCommand.h"
 #include "platform/Shell.h"
 #include "platform/WholeFile.h"
 
@@ -80,10 +81,13 @@ QString InstallCopy(const QString& exeName) {
 namespace {
 
 // The entry a desktop shortcut and the menu share: the program, its icon, and the uninstall
-// among the entry's actions, so a player can remove the program without a terminal.
+// among the entry's actions, so a player can remove the program without a terminal. Started
+// through the system package's command, the entry starts that command, which brings a newer
+// package's launcher to the player's copy first.
 platform::ShellLink launcherLink(const QString& AppPath) {
     platform::ShellLink link;
-    link.target = AppPath;
+    const QString packageCommand = platform::packageCommand();
+    link.target = packageCommand.isEmpty() ? AppPath : packageCommand;
     link.workingDirectory = QFileInfo(AppPath).absolutePath() + QLatin1Char('/');
     link.description = Application::Title();
     link.icon = platform::installAppIcon(Application::Title(), launcherIconPictures());

@@ -3,6 +3,7 @@
 #include "common/Application.h"
 #include "common/ClickArea.h"
 #include "common/HostSettings.h"
+#include "common/SkinFont.h"
 #include "common/SkinPicture.h"
 #include "launcher/LauncherRules.h"
 #include "launcher/LoginPage.h"
@@ -89,9 +90,7 @@ TFormLogin::~TFormLogin() = default;
 void TFormLogin::CreateComponents() {
     resize(716, 486);
     setMouseTracking(true);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    setFont(SkinFont(QStringLiteral("Tahoma"), 11));
 
     const auto picture = [this](const char* name, const char* file, QRect geometry,
                                 void (TFormLogin::*handler)()) {

@@ -29,5 +29,7 @@ bool killProcess(qint64 pid);
 // when it could not be started.
 std::optional<qint64> startDetachedAtIdlePriority(const QString& program,
                                                   const QStringList& arguments);
+// As startDetachedAtIdlePriority, at our own priority.
+std::optional<qint64> startDetachedProcess(const QString& program, const QStringList& arguments);
 
 } // namespace platform

@@ -54,8 +54,9 @@ QString installAppIcon(const QString& name, const QStringList& pictureFiles);
 // it leaves empty; other icons stay.
 void removeAppIcon(const QString& name);
 
-// Starts the program with these arguments in a session of its own, without waiting for it.
-// False when it could not be started.
+// Starts the program with these arguments in a session of its own, with its standard streams on
+// the null device and no other open file of ours, without waiting for it. False when it could not
+// be started.
 bool startDetached(const QString& program, const QStringList& arguments);
 
 // Renames `from` to `to` in one step, replacing a file named `to`. False when it failed; both

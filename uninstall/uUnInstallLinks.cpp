@@ -3,6 +3,7 @@
 #include "common/Application.h"
 #include "common/uPublicUnit.h"
 #include "platform/Folders.h"
+#include "platform/PackageCommand.h"
 #include "platform/Shell.h"
 
 #include <QDir>
@@ -20,7 +21,8 @@ bool startsOwnProgram(const QString& link, const QString& own) {
     if (target.isEmpty())
         return false;
     const QFileInfo info(target);
-    return info.isFile() && LowerCase(info.fileName()) == own;
+    return info.isFile() &&
+           (LowerCase(info.fileName()) == own || platform::isPackageCommand(target));
 }
 
 // Entries directly in `folder` (hidden ones too, never subfolders) that start our program.

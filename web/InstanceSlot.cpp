@@ -32,21 +32,24 @@ QString lockFileOf(int number) {
 
 int takeFirstFreeSlot(std::chrono::milliseconds waitForFirst) {
     const OwnFolder folder = slotLockFolder();
-    // Without a place for the locks every instance runs as the first, as before slots existed.
+    // Where no lock can be had because the folder cannot be written (a read-only or foreign
+    // home), no instance can hold one: this one runs as the first, on the first profile, as
+    // before slots existed. Only a lock that another instance holds makes a later slot.
     if (!QDir().mkpath(folder.base + QLatin1Char('/') + folder.relative))
         return 1;
     QDeadlineTimer deadline(waitForFirst);
-    while (!platform::holdLockForLife(lockFileOf(1))) {
-        if (deadline.hasExpired()) {
-            for (int number = 2; number < maxSlots; ++number) {
-                if (platform::holdLockForLife(lockFileOf(number)))
-                    return number;
-            }
-            return maxSlots;
-        }
+    platform::LockResult first = platform::holdLockForLife(lockFileOf(1));
+    while (first == platform::LockResult::HeldByOther && !deadline.hasExpired()) {
         QThread::msleep(50);
+        first = platform::holdLockForLife(lockFileOf(1));
     }
-    return 1;
+    if (first != platform::LockResult::HeldByOther)
+        return 1;
+    for (int number = 2; number < maxSlots; ++number) {
+        if (platform::holdLockForLife(lockFileOf(number)) != platform::LockResult::HeldByOther)
+            return number;
+    }
+    return maxSlots;
 }
 
 int takenSlot = 0;
@@ -81,6 +84,7 @@ void takeInstanceSlot(std::chrono::milliseconds waitForFirst) {
     takenSlot = takeFirstFreeSlot(waitForFirst);
     // The slot's profile is this instance's alone now, and the engine has not opened it yet.
     setAsideDamagedWebProfile(webProfileName(takenSlot));
+    removeOldSetAsideProfiles(webProfileName(takenSlot));
 }
 
 int instanceSlot() {

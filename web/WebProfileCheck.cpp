@@ -9,7 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace web {
 
@@ -79,11 +84,29 @@ QString setAsideProfileName(const QString& name, const QDate& date, int n) {
     return setAside;
 }
 
-bool isSetAsideProfileName(const QString& name) {
+namespace {
+
+// What a set-aside name says: the profile, and the order in which the folders were set aside.
+struct SetAside {
+    QString profile;
+    QString date;
+    int n = 0;
+};
+
+std::optional<SetAside> parseSetAsideName(const QString& name) {
     static const QRegularExpression pattern(
-        QStringLiteral("^(.*)\\.damaged-\\d{4}-\\d{2}-\\d{2}(-([2-9]|[1-9][0-9]+))?$"));
+        QStringLiteral("^(.*)\\.damaged-(\\d{4}-\\d{2}-\\d{2})(-([2-9]|[1-9][0-9]+))?$"));
     const QRegularExpressionMatch match = pattern.match(name);
-    return match.hasMatch() && isWebProfileName(match.captured(1));
+    if (!match.hasMatch() || !isWebProfileName(match.captured(1)))
+        return std::nullopt;
+    const int n = match.captured(4).isEmpty() ? 1 : match.captured(4).toInt();
+    return SetAside{match.captured(1), match.captured(2), n};
+}
+
+} // namespace
+
+bool isSetAsideProfileName(const QString& name) {
+    return parseSetAsideName(name).has_value();
 }
 
 QString setAsideDamagedWebProfile(const QString& name) {
@@ -105,6 +128,28 @@ QString setAsideDamagedWebProfile(const QString& name) {
         return target;
     }
     return {};
+}
+
+void removeOldSetAsideProfiles(const QString& name, int keep) {
+    const OwnFolder root = webProfileRoots().constFirst();
+    const QDir folder(root.base + QLatin1Char('/') + root.relative);
+    std::vector<std::pair<SetAside, QString>> found;
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const auto setAside = parseSetAsideName(entry.fileName());
+        if (setAside && setAside->profile == name && entry.isDir() && !entry.isSymLink())
+            found.emplace_back(*setAside, entry.fileName());
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.date, a.first.n) > std::tie(b.first.date, b.first.n);
+    });
+    for (size_t i = size_t(std::max(keep, 0)); i < found.size(); ++i) {
+        QDir old(folder.filePath(found[i].second));
+        if (!old.removeRecursively())
+            qWarning().noquote() << "Cannot remove the old damaged web profile"
+                                 << QDir::toNativeSeparators(old.path());
+    }
 }
 
 } // namespace web

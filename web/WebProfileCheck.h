@@ -22,4 +22,9 @@ bool isSetAsideProfileName(const QString& name);
 // The folder it was moved to; empty when nothing was moved.
 QString setAsideDamagedWebProfile(const QString& name);
 
+// Removes the folders set aside from profile `name` but the newest `keep` (by the date and number
+// in their names), so damaged profiles do not pile up. Only folders named as setAsideProfileName
+// names them are removed, never a link or what it points to.
+void removeOldSetAsideProfiles(const QString& name, int keep = 2);
+
 } // namespace web

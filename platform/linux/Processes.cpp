@@ -94,8 +94,12 @@ bool killProcess(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
 }
 
-std::optional<qint64> startDetachedAtIdlePriority(const QString& program,
-                                                  const QStringList& arguments) {
+namespace {
+
+// Starts `program` in a session of its own, left to init, with only the standard streams (on the
+// null device) of ours; at the lowest priority when `idle`.
+std::optional<qint64> startDetachedFromUs(const QString& program, const QStringList& arguments,
+                                          bool idle) {
     // Everything the child needs is prepared before forking: between fork and exec only
     // async-signal-safe calls are allowed.
     std::vector<QByteArray> words{QFile::encodeName(program)};
@@ -117,13 +121,16 @@ std::optional<qint64> startDetachedAtIdlePriority(const QString& program,
         // A second fork leaves the program to init, so it never waits as our zombie.
         if (::fork() != 0)
             ::_exit(0);
-        ::setpriority(PRIO_PROCESS, 0, 19);
+        if (idle)
+            ::setpriority(PRIO_PROCESS, 0, 19);
         const int null = ::open("/dev/null", O_RDWR);
         for (int fd = 0; fd < 3; ++fd)
             ::dup2(null, fd);
         if (null > 2)
             ::close(null);
-        // Nothing else of ours goes with it; the report pipe stays open up to the exec.
+        // Nothing else of ours goes with it: a descriptor left open (a socket of the web engine's
+        // helpers) would keep our processes alive as long as it runs. The report pipe stays open
+        // up to the exec.
         ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         const pid_t self = ::getpid();
         writeAll(report[1], &self, sizeof self);
@@ -145,6 +152,17 @@ std::optional<qint64> startDetachedAtIdlePriority(const QString& program,
     }
     ::close(report[0]);
     return started;
+}
+
+} // namespace
+
+std::optional<qint64> startDetachedAtIdlePriority(const QString& program,
+                                                  const QStringList& arguments) {
+    return startDetachedFromUs(program, arguments, true);
+}
+
+std::optional<qint64> startDetachedProcess(const QString& program, const QStringList& arguments) {
+    return startDetachedFromUs(program, arguments, false);
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/ErrorText.h"
 #include "platform/Folders.h"
+#include "platform/Processes.h"
 #include "platform/WholeFile.h"
 #include "platform/linux/DesktopEntry.h"
 
@@ -9,12 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <cstdio>
-
-#include <unistd.h>
 
 namespace platform {
 
@@ -95,14 +93,7 @@ void removeAppIcon(const QString& name) {
 }
 
 bool startDetached(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::setsid(); });
-    return process.startDetached();
+    return startDetachedProcess(program, arguments).has_value();
 }
 
 bool renameReplacing(const QString& from, const QString& to) {

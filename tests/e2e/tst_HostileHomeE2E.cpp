@@ -1,3 +1,4 @@
+#include "tests/support/LauncherLayout.h"
 #include "tests/support/LauncherProcess.h"
 #include "tests/support/Simulator.h"
 #include "tests/support/TestFiles.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -56,6 +59,7 @@ private slots:
     void nonAsciiHomeWithCLocaleKeepsStorageAtHome();
     void damagedCookiesAreSetAsideAndTheNextLoginKept_data();
     void damagedCookiesAreSetAsideAndTheNextLoginKept();
+    void readOnlyHomeRunsAsTheFirstInstance();
 };
 
 void tst_HostileHomeE2E::fullHomeStartsAndLosesNothing_data() {
@@ -191,6 +195,46 @@ void tst_HostileHomeE2E::damagedCookiesAreSetAsideAndTheNextLoginKept() {
         QVERIFY(!QFileInfo::exists(kept));
     else
         QCOMPARE(readFile(kept), damaged);
+}
+
+void tst_HostileHomeE2E::readOnlyHomeRunsAsTheFirstInstance() {
+    Simulator sim;
+    TestHome home;
+    QVERIFY2(sim.start(NoUpdate), qPrintable(sim.errorString()));
+    sim.pointHostsHere();
+    // A first start with the home writable leaves a login and the first instance's place.
+    QRect firstPlace;
+    {
+        LauncherProcess first;
+        QVERIFY(first.start());
+        QTRY_VERIFY_WITH_TIMEOUT(checkedForUpdate(first, sim, 1), 60000);
+        firstPlace = MainWindowOf(first.pid());
+        QVERIFY(first.close());
+    }
+    QVERIFY(!firstPlace.isEmpty());
+
+    QString why;
+    const auto mount = TestMount::readOnly(home.path(), &why);
+    if (!mount)
+        QSKIP(qPrintable(why));
+    // The system's temporary folder stays writable, as on a player's machine.
+    QTemporaryDir temp(QStringLiteral("/tmp/quell-read-only-home-XXXXXX"));
+    QVERIFY(temp.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp.path());
+    LauncherProcess launcher;
+    launcher.process().setProcessEnvironment(environment);
+    launcher.process().setProcessChannelMode(QProcess::ForwardedChannels);
+    QVERIFY(launcher.start());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sim.requests(QStringLiteral("/gameQuell/")).size() == 2 || !launcher.running(), 60000);
+    QVERIFY2(launcher.running(), "the launcher ended on a read-only home");
+    QTRY_VERIFY_WITH_TIMEOUT(!MainWindowOf(launcher.pid()).isEmpty(), 30000);
+    QCOMPARE(MainWindowOf(launcher.pid()), firstPlace);
+    // The first profile's login came along.
+    const QByteArray cookie = sim.requests(QStringLiteral("/gameQuell/")).last().header("Cookie");
+    QVERIFY2(cookie.contains("quell_sid="), cookie.constData());
+    QVERIFY(launcher.close());
 }
 
 QTEST_GUILESS_MAIN(tst_HostileHomeE2E)

@@ -60,6 +60,21 @@ QStringList homeTree(const TestHome& home) {
     return entries;
 }
 
+// The system package laid out under `root` as dpkg installs it: its command (the one in this
+// source tree), the built launcher and the tool the command reads versions with. The command's
+// path; empty when it could not be laid out.
+QString packageInstalledUnder(const QString& root) {
+    const QString command = root + QStringLiteral("/usr/games/quell-launcher");
+    const QString lib = root + QStringLiteral("/usr/lib/quell-launcher/");
+    if (!QDir().mkpath(lib) || !QDir().mkpath(QFileInfo(command).absolutePath()) ||
+        !QFile::copy(QStringLiteral(QUELL_SOURCE_DIR "/packaging/quell-launcher"), command) ||
+        !QFile::copy(BuiltLauncher(), lib + QStringLiteral("vyrn.exe")) ||
+        !QFile::copy(QStringLiteral(QUELL_BUILD_DIR "/tools/sign/quell-sign"),
+                     lib + QStringLiteral("quell-sign")))
+        return {};
+    return command;
+}
+
 // What `actual` holds beyond `expected` ("+entry") and lacks ("-entry"); empty when they agree.
 QString difference(const QStringList& actual, const QStringList& expected) {
     QStringList lines;
@@ -120,17 +135,22 @@ void tst_InstallE2E::startGoesOnWhenTheShortcutCannotBeWritten() {
 
 void tst_InstallE2E::installRunUninstallLeavesOnlyTheHistory_data() {
     QTest::addColumn<bool>("profileIsLink");
-    QTest::newRow("plain home") << false;
-    QTest::newRow("link where the web profile goes") << true;
+    QTest::addColumn<bool>("fromPackage");
+    QTest::newRow("plain home") << false << false;
+    QTest::newRow("link where the web profile goes") << true << false;
+    QTest::newRow("started by the system package's command") << false << true;
 }
 
-// A player installs by starting a download, starts the uninstall from the menu entry's action
-// while the game runs, and agrees to both questions.
+// A player installs by starting a download (or the system package's command), starts the
+// uninstall from the menu entry's action while the game runs, and agrees to both questions.
 void tst_InstallE2E::installRunUninstallLeavesOnlyTheHistory() {
     if (!InOwnPidNamespace())
         QSKIP("no process-id namespace here: the uninstall would end every vyrn.exe of this user");
     QFETCH(bool, profileIsLink);
+    QFETCH(bool, fromPackage);
 
+    // The system's folders, outside the home.
+    QTemporaryDir system;
     TestHome home;
     QTemporaryDir runtime;
     Simulator sim;
@@ -142,8 +162,13 @@ void tst_InstallE2E::installRunUninstallLeavesOnlyTheHistory() {
           QStringLiteral(".local/share/applications"),
           QStringLiteral(".local/share/icons/hicolor")})
         QVERIFY(QDir().mkpath(home.file(folder)));
-    const QString download = CopyOfBuiltLauncher(home.file(QStringLiteral("Downloads/vyrn.exe")));
-    QVERIFY(!download.isEmpty());
+    const QString started =
+        fromPackage ? packageInstalledUnder(system.path())
+                    : CopyOfBuiltLauncher(home.file(QStringLiteral("Downloads/vyrn.exe")));
+    QVERIFY(!started.isEmpty());
+    // What the entries start: the package's command, so a package upgrade reaches the player,
+    // or else the player's copy.
+    const QString entriesStart = fromPackage ? started : home.file(Installed);
     const QString profile = QStringLiteral(".local/share/QuellArdenfall/QtWebEngine/quell");
     if (profileIsLink) {
         writeFile(home.file(QStringLiteral("elsewhere/profile/keep")), "mine");
@@ -156,7 +181,7 @@ void tst_InstallE2E::installRunUninstallLeavesOnlyTheHistory() {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     QProcess launcher;
     launcher.setProcessEnvironment(environment);
-    launcher.start(download, {});
+    launcher.start(started, {});
     QVERIFY(launcher.waitForStarted(10000));
     // Installed, the login page shown and kept by the web engine, the background drawn.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.file(Installed)) &&
@@ -181,6 +206,8 @@ void tst_InstallE2E::installRunUninstallLeavesOnlyTheHistory() {
         QCOMPARE(entryValue(text, QStringLiteral("Desktop Action uninstall"),
                             QStringLiteral("Name[zh]")),
                  QStringLiteral("卸载"));
+        QCOMPARE(entryValue(text, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")),
+                 QLatin1Char('"') + entriesStart + QLatin1Char('"'));
     }
     const QByteArray menu = readFile(home.file(MenuEntry));
     QCOMPARE(entryValue(menu, QStringLiteral("Desktop Entry"), QStringLiteral("Categories")),

@@ -24,34 +24,6 @@ QByteArray sessionOf(const SimRequest& request) {
     return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
 }
 
-// The largest visible window of `pid` with the program's title: the background window before the
-// game is entered, the game window afterwards.
-QRect mainWindowOf(qint64 pid) {
-    QRect largest;
-    for (const QString& window : VisibleWindows(pid, LauncherTitle)) {
-        const QString shell =
-            XdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-        static const QRegularExpression field(QStringLiteral("^(X|Y|WIDTH|HEIGHT)=(-?\\d+)$"),
-                                              QRegularExpression::MultilineOption);
-        QRect rect;
-        for (auto it = field.globalMatch(shell); it.hasNext();) {
-            const auto match = it.next();
-            const int value = match.captured(2).toInt();
-            if (match.captured(1) == QLatin1String("X"))
-                rect.moveLeft(value);
-            else if (match.captured(1) == QLatin1String("Y"))
-                rect.moveTop(value);
-            else if (match.captured(1) == QLatin1String("WIDTH"))
-                rect.setWidth(value);
-            else
-                rect.setHeight(value);
-        }
-        if (rect.width() * rect.height() > largest.width() * largest.height())
-            largest = rect;
-    }
-    return largest;
-}
-
 } // namespace
 
 // A player runs two accounts side by side: two launchers with the same home.
@@ -85,11 +57,11 @@ void tst_InstancesE2E::twoInstancesKeepTheirOwnLogins() {
             QVERIFY(instances[i]->waitForStarted(10000));
             QTRY_COMPARE_WITH_TIMEOUT(sim.requests(QStringLiteral("/gameQuell/")).size(),
                                       round * 2 + i + 1, 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(!mainWindowOf(instances[i]->processId()).isEmpty(), 30000);
-            backgrounds[i] = mainWindowOf(instances[i]->processId());
+            QTRY_VERIFY_WITH_TIMEOUT(!MainWindowOf(instances[i]->processId()).isEmpty(), 30000);
+            backgrounds[i] = MainWindowOf(instances[i]->processId());
         }
         // Both show; the second where the player sees it is a new one.
-        QVERIFY(!mainWindowOf(instances[0]->processId()).isEmpty());
+        QVERIFY(!MainWindowOf(instances[0]->processId()).isEmpty());
         QVERIFY2(
             backgrounds[1].topLeft() != backgrounds[0].topLeft(),
             qPrintable(

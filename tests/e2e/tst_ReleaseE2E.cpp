@@ -55,11 +55,7 @@ Outcome release(QStringList arguments) {
 
 // The simulator's download server holding what a release wrote into server/, as it is.
 QStringList servingTree(const QString& releaseFolder) {
-    QString body = QString::fromUtf8(
-        readFile(releaseFolder + QLatin1Char('/') + ServerFolder + QStringLiteral("app.ini")));
-    body.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    return {QStringLiteral("--app-ini-body"), body, QStringLiteral("--update-file"),
-            releaseFolder + QLatin1Char('/') + ServerFolder + UpdateName};
+    return {QStringLiteral("--serve"), releaseFolder + QStringLiteral("/server")};
 }
 
 } // namespace
@@ -168,12 +164,15 @@ void tst_ReleaseE2E::releaseWritesServerTreeAndPackage() {
         QVERIFY(QFile::exists(
             root +
             QStringLiteral("/usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(Title)));
-    // Depends comes from the libraries the executables link.
+    // Depends comes from the libraries the executables link, and names what is loaded by name:
+    // a font with Chinese glyphs and Qt's translations.
     const QString depends = run(QStringLiteral("dpkg-deb"),
                                 {QStringLiteral("-f"), package(version), QStringLiteral("Depends")})
                                 .output;
-    for (const QString& library : {QStringLiteral("libqt6webenginecore6"),
-                                   QStringLiteral("libqt6widgets6"), QStringLiteral("libsodium23")})
+    for (const QString& library :
+         {QStringLiteral("libqt6webenginecore6"), QStringLiteral("libqt6widgets6"),
+          QStringLiteral("libsodium23"), QStringLiteral(QUELL_PACKAGE_FONTS),
+          QStringLiteral(QUELL_PACKAGE_TRANSLATIONS)})
         QVERIFY2(depends.contains(library), qPrintable(depends));
 }
 
@@ -257,8 +256,12 @@ void tst_ReleaseE2E::packageCommandRunsPlayersCopy() {
     QCOMPARE(VisibleDialogs(m_launcher->processId()), QStringList());
     QVERIFY(sim.requests(QStringLiteral("/Quell/vyrn/Quell")).isEmpty());
     QCOMPARE(fileTree(root), packageFiles);
-    QVERIFY(QFile::exists(home.file(QStringLiteral(".local/share/applications/") + Title +
-                                    QStringLiteral(".desktop"))));
+    // The menu entry starts the package's command, so the next package upgrade reaches the copy.
+    const QByteArray menu = readFile(home.file(QStringLiteral(".local/share/applications/") +
+                                               Title + QStringLiteral(".desktop")));
+    const QByteArray exec =
+        QByteArray("\nExec=\"") + (root + QLatin1Char('/') + PackageCommand).toUtf8() + "\"\n";
+    QVERIFY2(menu.contains(exec), menu.constData());
     QVERIFY(m_launcher->state() == QProcess::Running);
 }
 

@@ -98,6 +98,9 @@ void tst_UpdateE2E::oldProcessHandsOverToNewVersion() {
     QVERIFY(old.waitForStarted(10000));
     const QString message = WaitForDialog(old.processId(), QStringLiteral("QuellArdenfall"));
     QVERIFY2(!message.isEmpty(), "no update message from the old process");
+    // The old instance's web-engine helpers, started with its login page.
+    const QList<StartedProcess> oldHelpers = ProcessTreeBelow(old.processId());
+    QVERIFY(!oldHelpers.isEmpty());
     QVERIFY(PressDefaultButton(message));
     QVERIFY(old.waitForFinished(60000));
     QCOMPARE(old.exitStatus(), QProcess::NormalExit);
@@ -112,6 +115,9 @@ void tst_UpdateE2E::oldProcessHandsOverToNewVersion() {
     QVERIFY(!QFile::exists(running + QStringLiteral(".ini")));
     QCOMPARE(ProcessesRunning(exeName()).size(), 1);
     QVERIFY(ProcessesRunning(exeName() + QStringLiteral("_update.exe")).isEmpty());
+    // Nothing of the old instance outlives it: no helper is kept by a descriptor the new one
+    // inherited.
+    QTRY_COMPARE_WITH_TIMEOUT(StillRunning(oldHelpers), QList<qint64>(), 30000);
 
     // Both processes installed themselves; the new one last.
     const QString installed = m_home->data() + QStringLiteral("/Quell/vyrn/vyrn.exe");

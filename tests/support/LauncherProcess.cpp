@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString BuiltLauncher() {
     return QStringLiteral(QUELL_BUILD_DIR "/vyrn.exe");
@@ -46,4 +47,30 @@ bool LauncherProcess::close() {
     closeFromWindowManager();
     return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit &&
            m_process.exitCode() == 0;
+}
+
+QRect MainWindowOf(qint64 pid) {
+    QRect largest;
+    for (const QString& window : VisibleWindows(pid, LauncherTitle)) {
+        const QString shell =
+            XdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        static const QRegularExpression field(QStringLiteral("^(X|Y|WIDTH|HEIGHT)=(-?\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+        QRect rect;
+        for (auto it = field.globalMatch(shell); it.hasNext();) {
+            const auto match = it.next();
+            const int value = match.captured(2).toInt();
+            if (match.captured(1) == QLatin1String("X"))
+                rect.moveLeft(value);
+            else if (match.captured(1) == QLatin1String("Y"))
+                rect.moveTop(value);
+            else if (match.captured(1) == QLatin1String("WIDTH"))
+                rect.setWidth(value);
+            else
+                rect.setHeight(value);
+        }
+        if (rect.width() * rect.height() > largest.width() * largest.height())
+            largest = rect;
+    }
+    return largest;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,10 @@ class Simulator;
 QString BuiltLauncher();
 // A copy of the built launcher at `path`, its folders made; empty when it could not be copied.
 QString CopyOfBuiltLauncher(const QString& path);
+
+// The largest visible window of `pid` with the program's title: the background window before the
+// game is entered, the game window afterwards; empty when none shows.
+QRect MainWindowOf(qint64 pid);
 
 // The launcher run as the player starts it, with this process's environment unless process()
 // is given another one; killed if it still runs when the object goes.

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -78,6 +79,7 @@ private slots:
     void answers_data();
     void answers();
     void servesUpdateFileExactly();
+    void servesAReleasesServerTreeAsWritten();
     void faults_data();
     void faults();
     void requestLogRecordsWhatWasSent();
@@ -245,6 +247,51 @@ void tst_OperatorSim::servesUpdateFileExactly() {
         fetch(QUrl::fromEncoded(QByteArray(sim.baseUrl().toLatin1() + updatePath)));
     QCOMPARE(answer.status, 200);
     QVERIFY(answer.body == content);
+}
+
+// A release's server/ folder as an operator copies it to the download host: its files byte for
+// byte under their paths, nothing outside it, and the game site as before.
+void tst_OperatorSim::servesAReleasesServerTreeAsWritten() {
+    const QDir release(m_files.filePath(QStringLiteral("release")));
+    const QString folder = release.filePath(QStringLiteral("server/Quell/vyrn/"));
+    QVERIFY(QDir().mkpath(folder));
+    const QList<QPair<QString, QByteArray>> files{
+        {QStringLiteral("app.ini"), "[version]\r\ncurrentversion=1.5.0.0\r\n"},
+        {QStringLiteral("Quell《Ardenfall》快速登陆器.exe"), QByteArray("\x7f"
+                                                                        "ELF\0signed",
+                                                                        11)},
+    };
+    for (const auto& [name, content] : files) {
+        QFile file(folder + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QFile outside(release.filePath(QStringLiteral("release.key")));
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.write("secret");
+    outside.close();
+    QVERIFY(QFile::link(outside.fileName(), folder + QStringLiteral("linked.key")));
+
+    Simulator sim;
+    QVERIFY2(sim.start({QStringLiteral("--serve"), release.filePath(QStringLiteral("server"))}),
+             qPrintable(sim.errorString()));
+    const QByteArray base = sim.baseUrl().toLatin1();
+    const Answer ini = fetch(QUrl::fromEncoded(base + "/Quell/vyrn/app.ini"));
+    QCOMPARE(ini.status, 200);
+    QCOMPARE(ini.body, files[0].second);
+    const Answer update = fetch(QUrl::fromEncoded(base + updatePath));
+    QCOMPARE(update.status, 200);
+    QCOMPARE(update.body, files[1].second);
+    for (const QByteArray& path :
+         {QByteArray("/Quell/vyrn/%2e%2e/%2e%2e/release.key"), QByteArray("/Quell/vyrn/linked.key"),
+          QByteArray("/Quell/vyrn/"), QByteArray("/Quell/vyrn/missing.exe")}) {
+        const QByteArray response = rawExchange(
+            sim.port(), "GET " + path + " HTTP/1.1\r\nHost: " + sim.hostPort().toLatin1() +
+                            "\r\nConnection: close\r\n\r\n");
+        QVERIFY2(response.startsWith("HTTP/1.1 404 "), path.constData());
+        QVERIFY2(!response.contains("secret"), path.constData());
+    }
+    QCOMPARE(fetch(QUrl::fromEncoded(base + "/gameQuell/")).status, 200);
 }
 
 void tst_OperatorSim::faults_data() {
@@ -430,6 +477,9 @@ void tst_OperatorSim::unusableOptionsFailStart_data() {
         << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("%FILES%/feed.xml"),
                        QStringLiteral("--tls-key"), QStringLiteral("%FILES%/feed.xml")}
         << QStringLiteral("no PEM certificate");
+    QTest::newRow("served folder missing")
+        << QStringList{QStringLiteral("--serve"), QStringLiteral("/nonexistent/server")}
+        << QStringLiteral("--serve needs a folder");
     QTest::newRow("scenario not JSON")
         << QStringList{QStringLiteral("--scenario"), QStringLiteral("%FILES%/feed.xml")}
         << QStringLiteral("not a JSON object");

@@ -3,7 +3,9 @@
 #include "tools/operator-sim/SitePages.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -75,6 +77,8 @@ HttpReply OperatorSite::route(const HttpRequest& request) const {
     if (path == QLatin1String("/") || path == QLatin1String("/index.php") ||
         path == QLatin1String("/service.html"))
         return linkPage(request);
+    if (!m_config.serveFolder.isEmpty() && path.startsWith(QLatin1String("/Quell/")))
+        return servedFile(path);
     if (path == QLatin1String("/Quell/vyrn/app.ini"))
         return appIni();
     if (path == updatePath)
@@ -130,6 +134,21 @@ HttpReply OperatorSite::updateExecutable() const {
     HttpReply reply;
     reply.headers.emplaceBack("Content-Type", "application/octet-stream");
     reply.filePath = m_config.updateFile;
+    return reply;
+}
+
+// A file of the served folder as a web server's document root gives it: nothing outside it,
+// through a link or "..", and no folder.
+HttpReply OperatorSite::servedFile(const QString& path) const {
+    const QString root = QDir(m_config.serveFolder).canonicalPath();
+    const QFileInfo file(QFileInfo(root + path).canonicalFilePath());
+    if (root.isEmpty() || !file.isFile() || !file.filePath().startsWith(root + QLatin1Char('/')))
+        return errorReply(404);
+    HttpReply reply;
+    reply.headers.emplaceBack("Content-Type", file.suffix() == QLatin1String("ini")
+                                                  ? "text/plain; charset=utf-8"
+                                                  : "application/octet-stream");
+    reply.filePath = file.filePath();
     return reply;
 }
 

@@ -19,6 +19,7 @@ private:
     HttpReply gameEntry(const HttpRequest& request) const;
     HttpReply linkPage(const HttpRequest& request) const;
     HttpReply updateExecutable() const;
+    HttpReply servedFile(const QString& path) const;
     HttpReply announcements(const HttpRequest& request) const;
     HttpReply notice(const QString& path) const;
     HttpReply receipt() const;

@@ -206,6 +206,10 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     const QCommandLineOption updateFile(QStringLiteral("update-file"),
                                         QStringLiteral("File served as the update executable."),
                                         QStringLiteral("file"));
+    const QCommandLineOption serve(
+        QStringLiteral("serve"),
+        QStringLiteral("Serve the download host's paths from a release's server/ folder."),
+        QStringLiteral("folder"));
     const QCommandLineOption feedFile(QStringLiteral("feed-file"),
                                       QStringLiteral("XML served by /api/user.php?action=gmUrl."),
                                       QStringLiteral("file"));
@@ -237,7 +241,7 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     parser.addOptions({help,      port,     scenario,   serverId,  user,        noPrefill,
                        autoEnter, gamePage, heartbeat,  version,   appIniBody,  updateFile,
                        feedFile,  log,      routeDelay, routeDrip, routeStatus, routeHang,
-                       routeDrop, tlsCert,  tlsKey});
+                       routeDrop, tlsCert,  tlsKey,      serve});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return ParseResult::Error;
@@ -287,6 +291,13 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     const QDir here = QDir::current();
     if (parser.isSet(updateFile))
         config.updateFile = resolvedPath(parser.value(updateFile), here);
+    if (parser.isSet(serve)) {
+        config.serveFolder = resolvedPath(parser.value(serve), here);
+        if (!QFileInfo(config.serveFolder).isDir()) {
+            error = QStringLiteral("--serve needs a folder, not %1").arg(parser.value(serve));
+            return ParseResult::Error;
+        }
+    }
     if (parser.isSet(feedFile))
         config.feedFile = resolvedPath(parser.value(feedFile), here);
     if (parser.isSet(log))

@@ -41,6 +41,8 @@ struct SimConfig {
     QString currentVersion = QStringLiteral("1.4.0.0");
     std::optional<QByteArray> appIniBody;
     QString updateFile;
+    // A release's server/ tree: the download host's paths (/Quell/...) come from it as written.
+    QString serveFolder;
     QString feedFile;
     QString logFile;
     // PEM files: with both set, every route is served over TLS.
