@@ -90,8 +90,8 @@ TDownload failureOf(const platform::WholeFile& file) {
 
 // Streams the executable into `file`, which keeps it under its private name. A refused
 // certificate's cause goes to `certificate`.
-TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies,
-                   platform::WholeFile& file, platform::CertificateProblem& certificate) {
+TDownload download(const TUpdateCheck& check, QNetworkCookieJar& cookies, platform::WholeFile& file,
+                   platform::CertificateProblem& certificate) {
     platform::HttpRequest request = downloadServerRequest(
         UpdateExecutableUrl(check.DownloadHost), check.Limits.DownloadIdleTimeoutMs,
         check.Limits.DownloadTimeoutMs, check.Limits.DownloadMaxBytes, cookies);

@@ -129,10 +129,9 @@ void SiteRetry::loadingChanged(const QWebEngineLoadingInfo& info) {
     m_failedUrl = info.url();
     QString message = UnreachableText;
     if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
-        message =
-            QStringLiteral("无法安全连接到游戏服务器：") +
-            platform::certificateProblemText(
-                m_certificateProblem.value_or(platform::CertificateProblem::Invalid));
+        message = QStringLiteral("无法安全连接到游戏服务器：") +
+                  platform::certificateProblemText(
+                      m_certificateProblem.value_or(platform::CertificateProblem::Invalid));
     m_certificateProblem.reset();
     cover()->setGeometry(m_view->rect());
     m_message->setText(message);

@@ -198,13 +198,6 @@ void tst_FormMain::dragsOnlyWithLeftButtonAlone() {
 }
 
 void tst_FormMain::settingsMenu() {
-    const QList<QAction*> actions = FormMain->popmenuSetting->actions();
-    QCOMPARE(actions.size(), 3);
-    QCOMPARE(actions[0]->text(), QStringLiteral("刷新"));
-    QCOMPARE(actions[1]->text(), QStringLiteral("清理缓存"));
-    QCOMPARE(actions[2]->text(), QStringLiteral("test"));
-    QVERIFY(actions[0]->isVisible() && actions[1]->isVisible() && !actions[2]->isVisible());
-void tst_FormMain::settingsMenu() {
     QStringList shown;
     for (const QAction* action : FormMain->popmenuSetting->actions()) {
         if (action->isVisible())
@@ -425,7 +418,6 @@ void tst_FormMain::routedKeysGoToPage() {
     qDeleteAll(FormMain->findChildren<QShortcut*>());
 }
 
-void tst_FormMain::minimiseButton() {
 void tst_FormMain::zoomKeysReachThePageFirst() {
     QWidget* renderWidget = FocusPageField();
     QVERIFY(renderWidget);

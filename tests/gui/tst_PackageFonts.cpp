@@ -1,4 +1,5 @@
 #include "common/Application.h"
+#include "common/ClickArea.h"
 #include "game/uFormMain.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/TestHome.h"

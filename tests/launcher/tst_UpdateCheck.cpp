@@ -450,7 +450,8 @@ void tst_UpdateCheck::rejectedVersionIsNotFetchedAgainToday() {
 
     // A rejection of another day counts no more.
     QVERIFY(writeFile(settings.RejectedFile,
-             "1.5.0.0\n" + QDate::currentDate().addDays(-1).toString(Qt::ISODate).toUtf8() + '\n'));
+                      "1.5.0.0\n" +
+                          QDate::currentDate().addDays(-1).toString(Qt::ISODate).toUtf8() + '\n'));
     QCOMPARE(CheckForUpdate(settings), TUpdateOutcome::Rejected);
     QCOMPARE(sim.requests(QStringLiteral("/Quell/vyrn/")).size(), 3);
 }

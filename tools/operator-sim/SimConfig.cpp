@@ -241,7 +241,7 @@ ParseResult parseCommandLine(const QStringList& arguments, SimConfig& config, QS
     parser.addOptions({help,      port,     scenario,   serverId,  user,        noPrefill,
                        autoEnter, gamePage, heartbeat,  version,   appIniBody,  updateFile,
                        feedFile,  log,      routeDelay, routeDrip, routeStatus, routeHang,
-                       routeDrop, tlsCert,  tlsKey,      serve});
+                       routeDrop, tlsCert,  tlsKey,     serve});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return ParseResult::Error;
