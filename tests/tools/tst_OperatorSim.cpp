@@ -276,10 +276,10 @@ void tst_OperatorSim::servesAReleasesServerTreeAsWritten() {
     QVERIFY2(sim.start({QStringLiteral("--serve"), release.filePath(QStringLiteral("server"))}),
              qPrintable(sim.errorString()));
     const QByteArray base = sim.baseUrl().toLatin1();
-    const Answer ini = fetch(QUrl::fromEncoded(base + "/Quell/vyrn/app.ini"));
+    const Answer ini = fetch(QUrl::fromEncoded(QByteArray(base + "/Quell/vyrn/app.ini")));
     QCOMPARE(ini.status, 200);
     QCOMPARE(ini.body, files[0].second);
-    const Answer update = fetch(QUrl::fromEncoded(base + updatePath));
+    const Answer update = fetch(QUrl::fromEncoded(QByteArray(base + updatePath)));
     QCOMPARE(update.status, 200);
     QCOMPARE(update.body, files[1].second);
     for (const QByteArray& path :
@@ -291,7 +291,7 @@ void tst_OperatorSim::servesAReleasesServerTreeAsWritten() {
         QVERIFY2(response.startsWith("HTTP/1.1 404 "), path.constData());
         QVERIFY2(!response.contains("secret"), path.constData());
     }
-    QCOMPARE(fetch(QUrl::fromEncoded(base + "/gameQuell/")).status, 200);
+    QCOMPARE(fetch(QUrl::fromEncoded(QByteArray(base + "/gameQuell/"))).status, 200);
 }
 
 void tst_OperatorSim::faults_data() {
