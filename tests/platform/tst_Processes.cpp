@@ -1,5 +1,7 @@
 #include "platform/Processes.h"
 
+#include "tests/support/OwnProcesses.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -16,18 +18,9 @@ using namespace platform;
 
 namespace {
 
-// The fields of /proc/<pid>/stat after the command name; empty once the process is gone.
-QList<QByteArray> statFields(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = file.readAll();
-    return text.mid(text.lastIndexOf(')') + 2).split(' ');
-}
-
 // Gone, or a zombie waiting for whoever adopted it.
 bool hasEnded(qint64 pid) {
-    const QList<QByteArray> fields = statFields(pid);
+    const QList<QByteArray> fields = ProcStatFields(pid);
     return fields.isEmpty() || fields.first() == "Z";
 }
 
@@ -82,12 +75,12 @@ void tst_Processes::detachedStartIsIdleSessionLeaderWithNothingInherited() {
     QVERIFY(*pid > 0);
     QVERIFY(*pid != currentProcessId());
 
-    const QList<QByteArray> fields = statFields(*pid);
+    const QList<QByteArray> fields = ProcStatFields(*pid);
     QVERIFY(fields.size() > 16);
-    QVERIFY(fields.at(3) != statFields(currentProcessId()).at(3)); // another session
-    QCOMPARE(fields.at(4).toInt(), 0);                             // no controlling terminal
-    QCOMPARE(fields.at(16).toInt(), 19);                           // nice value
-    QVERIFY(fields.at(1).toLongLong() != currentProcessId());      // not our child
+    QVERIFY(fields.at(3) != ProcStatFields(currentProcessId()).at(3)); // another session
+    QCOMPARE(fields.at(4).toInt(), 0);                                 // no controlling terminal
+    QCOMPARE(fields.at(16).toInt(), 19);                               // nice value
+    QVERIFY(fields.at(1).toLongLong() != currentProcessId());          // not our child
 
     // Waited for: right after exec the program may still hold a file of its own start-up (its
     // locale) for a moment; a leaked file of ours would stay open for good. A fresh QDir each

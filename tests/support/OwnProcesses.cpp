@@ -8,20 +8,19 @@
 
 namespace {
 
-// The fields of /proc/<pid>/stat after the command name; empty once the process is gone.
-QList<QByteArray> statFields(qint64 pid) {
+constexpr int StateField = 0;
+constexpr int ParentField = 1;
+constexpr int StartTimeField = 19;
+
+} // namespace
+
+QList<QByteArray> ProcStatFields(qint64 pid) {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray text = file.readAll();
     return text.mid(text.lastIndexOf(')') + 2).split(' ');
 }
-
-constexpr int StateField = 0;
-constexpr int ParentField = 1;
-constexpr int StartTimeField = 19;
-
-} // namespace
 
 QList<qint64> ProcessesRunning(const QString& fileName) {
     QList<qint64> pids;
@@ -46,7 +45,7 @@ QList<StartedProcess> ProcessTreeBelow(qint64 pid) {
     for (const QString& entry : entries) {
         bool numeric = false;
         const qint64 child = entry.toLongLong(&numeric);
-        const QList<QByteArray> fields = numeric ? statFields(child) : QList<QByteArray>();
+        const QList<QByteArray> fields = numeric ? ProcStatFields(child) : QList<QByteArray>();
         if (fields.size() > StartTimeField)
             children.insert(fields.at(ParentField).toLongLong(),
                             {child, fields.at(StartTimeField)});
@@ -65,7 +64,7 @@ QList<StartedProcess> ProcessTreeBelow(qint64 pid) {
 QList<qint64> StillRunning(const QList<StartedProcess>& processes) {
     QList<qint64> running;
     for (const StartedProcess& process : processes) {
-        const QList<QByteArray> fields = statFields(process.pid);
+        const QList<QByteArray> fields = ProcStatFields(process.pid);
         if (fields.size() > StartTimeField && fields.at(StateField) != "Z" &&
             fields.at(StartTimeField) == process.startTime)
             running.append(process.pid);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+// The fields of /proc/<pid>/stat after the command name; empty once the process is gone.
+QList<QByteArray> ProcStatFields(qint64 pid);
 // This user's processes running from a file named `fileName`.
 QList<qint64> ProcessesRunning(const QString& fileName);
 // Ends every process of this user running from a file of one of `fileNames`.
